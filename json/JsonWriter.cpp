@@ -1,0 +1,140 @@
+#include "JsonWriter.h"
+
+
+#include <array>
+
+namespace JSON {
+namespace {
+
+const char16_t* shortEscape(char16_t c)
+{
+    switch (c) {
+    case u'"':
+        return u"\\\"";
+    case u'\\':
+        return u"\\\\";
+    case u'/':
+        return u"\\/";
+    case u'\b':
+        return u"\\b";
+    case u'\f':
+        return u"\\f";
+    case u'\n':
+        return u"\\n";
+    case u'\r':
+        return u"\\r";
+    case u'\t':
+        return u"\\t";
+    default:
+        return nullptr;
+    }
+}
+
+// Printable ASCII other than the three characters with short escapes.
+constexpr auto plainTable = [] {
+    std::array<bool, 128> table {};
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        table[c] = c != u'"' && c != u'\\' && c != u'/';
+    return table;
+}();
+
+bool isPlain(char16_t c)
+{
+    return c < 128 && plainTable[c];
+}
+
+void appendEscaped(std::u16string_view text, std::u16string& out)
+{
+    static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t run = i;
+        while (run < text.size() && isPlain(text[run]))
+            ++run;
+        out.append(text.substr(i, run - i));
+        if (run == text.size())
+            break;
+        const char16_t c = text[run];
+        if (const char16_t* escape = shortEscape(c)) {
+            out.append(escape);
+        } else {
+            const char16_t unicode[] = { u'\\', u'u', hexDigits[(c >> 12) & 0xF], hexDigits[(c >> 8) & 0xF],
+                hexDigits[(c >> 4) & 0xF], hexDigits[c & 0xF] };
+            out.append(std::u16string_view(unicode, 6));
+        }
+        i = run + 1;
+    }
+}
+
+void appendValue(const JsonValue& value, std::u16string& out)
+{
+    switch (value.kind()) {
+    case JsonKind::Empty:
+        break;
+    case JsonKind::Null:
+        out.append(u"null");
+        break;
+    case JsonKind::Boolean:
+        out.append(value.boolean() ? u"true" : u"false");
+        break;
+    case JsonKind::Text:
+        out += u'"';
+        appendEscaped(value.text(), out);
+        out += u'"';
+        break;
+    case JsonKind::Number:
+        value.number().appendTo(out);
+        break;
+    case JsonKind::Map: {
+        out += u'{';
+        bool first = true;
+        for (const auto& [key, member] : value.map()) {
+            if (!first)
+                out += u',';
+            first = false;
+            out += u'"';
+            out.append(key);
+            out.append(u"\":");
+            appendValue(member, out);
+        }
+        out += u'}';
+        break;
+    }
+    case JsonKind::List: {
+        out += u'[';
+        bool first = true;
+        for (const auto& item : value.list()) {
+            if (!first)
+                out += u',';
+            first = false;
+            appendValue(item, out);
+        }
+        out += u']';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::u16string WriteJson(const JsonValue& value)
+{
+    std::u16string out;
+    out.reserve(64);
+    appendValue(value, out);
+    return out;
+}
+
+void WriteJson(const JsonValue& value, std::u16string& out)
+{
+    appendValue(value, out);
+}
+
+std::u16string EscapeText(std::u16string_view text)
+{
+    std::u16string out;
+    appendEscaped(text, out);
+    return out;
+}
+
+} // namespace JSON
