@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a short fuzz run of the JSON reader, the test suite in a release build,
+# and the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   ZENTAVO_FUZZ_SECONDS (default 30; 0 skips the fuzz run)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh clang libclang-rt-14-dev xvfb xauth
+jobs=$(nproc)
+fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-30}
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+    echo "== Fuzzing the JSON reader for ${fuzz_seconds}s"
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DZENTAVO_FUZZ=ON -DZENTAVO_TESTS=OFF > /dev/null
+    cmake --build build-fuzz --parallel "$jobs" --target fuzz_json
+    corpus=$(mktemp -d)
+    build-fuzz/fuzz/fuzz_json -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
+        "$corpus" fuzz/seeds tests/data/json 2>&1 | tail -n 2
+    rm -rf "$corpus"
+fi
+
+echo "== Release build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCHMARKS=ON > /dev/null
+cmake --build build --parallel "$jobs"
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTAVO_SANITIZE=ON > /dev/null
+cmake --build build-sanitize --parallel "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
