@@ -107,6 +107,19 @@ std::u16string Reader::ReadErrors() const
     return errors;
 }
 
+void Reader::setPacer(int32_t interval, std::function<void(int32_t)> pace)
+{
+    m_pace = std::move(pace);
+    m_paceInterval = std::max(interval, 1);
+    m_nextPace = m_pace ? 1 : std::numeric_limits<int64_t>::max();
+}
+
+void Reader::pace()
+{
+    m_nextPace = static_cast<int64_t>(m_pos) + m_paceInterval;
+    m_pace(m_pos);
+}
+
 JsonMap Reader::ReadObject()
 {
     DepthGuard depth(m_depth);
@@ -114,6 +127,7 @@ JsonMap Reader::ReadObject()
     SkipFiller();
     advance(1); // over the opening brace, or whatever stands there
     for (;;) {
+        keepPace();
         SkipFiller();
         const int c = at(m_pos);
         if (c == u'}') {
@@ -154,6 +168,7 @@ JsonList Reader::ReadArray()
     }
     advance(1);
     for (;;) {
+        keepPace();
         SkipFiller();
         const int c = at(m_pos);
         if (c == u']') {

@@ -4,6 +4,8 @@
 #include "JsonValue.h"
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@ public:
 
     // The log of the last ReadJsonText call: entries each ending in CR LF, or "Invalid JSON" alone.
     std::u16string ReadErrors() const;
+
+    // Calls `pace` with the read position whenever reading inside an object or array has moved on by
+    // `interval` code units since the last call, so a caller can stay responsive inside one long value.
+    void setPacer(int32_t interval, std::function<void(int32_t)> pace);
 
 private:
     // One log entry: its text, then (when restFrom is set) the source text from that position on.
@@ -70,6 +76,13 @@ private:
     void log(std::u16string text, int32_t restFrom = 0);
     void logFailure(std::u16string_view context);
 
+    void keepPace()
+    {
+        if (m_pos >= m_nextPace)
+            pace();
+    }
+    void pace();
+
     class DepthGuard;
 
     const std::u16string& m_text;
@@ -79,6 +92,9 @@ private:
     std::optional<ErrorNumber> m_pending;
     std::vector<LogEntry> m_log;
     bool m_invalidJson = false;
+    std::function<void(int32_t)> m_pace;
+    int32_t m_paceInterval = 0;
+    int64_t m_nextPace = std::numeric_limits<int64_t>::max();
 };
 
 } // namespace JSON

@@ -1,0 +1,204 @@
+#include "ConversionRun.h"
+
+#include "ConvertText.h"
+#include "FileError.h"
+#include "Paths.h"
+
+#include "json/Error.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+
+namespace Main {
+namespace {
+
+// The statements of the run, as numbered in error reports.
+enum Statement {
+    setBusyPointer = 7,
+    takeInputPath,
+    showFileProgress,
+    showFileName,
+    yieldOnce,
+    pauseHalfASecond,
+    workOutOutputPath,
+    readInput,
+    openOutput,
+    convertInput,
+    writeOutput,
+    setDefaultPointer,
+    resetProgress,
+    showDone,
+};
+
+const QString runLocation = QStringLiteral("Form1.PushButton7_Click");
+const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
+
+bool isSameFile(const QString& first, const QString& second)
+{
+    const QString canonical = QFileInfo(first).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
+}
+
+QString describeSaveError(const QString& path, const QSaveFile& file)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+}
+
+} // namespace
+
+QString messageText(RunMessage message)
+{
+    switch (message) {
+    case RunMessage::NoFilesAdded:
+        return QStringLiteral("No files added.");
+    case RunMessage::FolderDoesNotExist:
+        return QStringLiteral("Folder does not exist. Please select another folder.");
+    case RunMessage::Done:
+        return QStringLiteral("Done.");
+    }
+    return {};
+}
+
+QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText)
+{
+    const QString name = RemoveExtension(GetFileName(inputPath)) + QStringLiteral(".csv");
+    switch (choice) {
+    case SaveChoice::ToFolder:
+        return CollapseBackslashes(folderText + pathSeparator + name);
+    case SaveChoice::BesideInput:
+        return CollapseBackslashes(GetFolderPath(inputPath) + pathSeparator + name);
+    case SaveChoice::Unset:
+        break;
+    }
+    return CollapseBackslashes(name);
+}
+
+QString chooseDelimiter(const ConversionHost& host)
+{
+    if (host.isOptionSelected(1))
+        return QStringLiteral(",");
+    if (host.isOptionSelected(2))
+        return QStringLiteral(", ");
+    if (host.isOptionSelected(3))
+        return QStringLiteral(";");
+    if (host.isOptionSelected(4))
+        return QStringLiteral("\t");
+    if (host.isOptionSelected(5))
+        return host.delimiterText();
+    return {};
+}
+
+ConversionRun::ConversionRun(ConversionHost& host)
+    : m_host(host)
+{
+}
+
+RunSummary ConversionRun::run()
+{
+    RunSummary summary;
+    if (m_busy)
+        return summary;
+    m_busy = true;
+    ErrorTrap trap(runLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
+
+    if (m_host.itemCount() == 0) {
+        summary.outcome = RunSummary::Outcome::NoFiles;
+        trap.at(3, [&] { m_host.showMessage(RunMessage::NoFilesAdded); });
+    } else if (!FolderExists(m_host.folderText()) && !m_host.isOptionSelected(7)) {
+        summary.outcome = RunSummary::Outcome::NoFolder;
+        trap.at(4, [&] { m_host.showMessage(RunMessage::FolderDoesNotExist); });
+    } else {
+        summary.outcome = RunSummary::Outcome::Finished;
+        const QString delimiter = chooseDelimiter(m_host);
+        // The files listed now are the ones converted, even if the list grows meanwhile.
+        const int fileCount = m_host.itemCount();
+        for (int number = 1; number <= fileCount; ++number) {
+            if (convertFile(number, delimiter))
+                ++summary.converted;
+            else
+                ++summary.failed;
+        }
+        trap.at(setDefaultPointer, [&] { m_host.setBusyPointer(false); });
+        trap.at(resetProgress, [&] {
+            m_host.setProgress(0);
+            m_host.setProgressText(QStringLiteral("Progress Bar"));
+        });
+        trap.at(showDone, [&] { m_host.showMessage(RunMessage::Done); });
+    }
+    m_busy = false;
+    return summary;
+}
+
+bool ConversionRun::convertFile(int number, const QString& delimiter)
+{
+    ErrorTrap trap(runLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
+    QString inputPath;
+    trap.at(setBusyPointer, [&] { m_host.setBusyPointer(true); });
+    if (!trap.at(takeInputPath, [&] {
+            if (number > m_host.itemCount())
+                throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+            inputPath = m_host.itemText(number);
+        }))
+        return false;
+    trap.at(showFileProgress, [&] { m_host.setProgress(100.0 * number / m_host.itemCount()); });
+    trap.at(showFileName, [&] { m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
+    trap.at(yieldOnce, [&] { m_host.yield(); });
+    trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
+
+    QString outputPath;
+    if (!trap.at(workOutOutputPath, [&] {
+            const SaveChoice choice = m_host.isOptionSelected(6)   ? SaveChoice::ToFolder
+                                      : m_host.isOptionSelected(7) ? SaveChoice::BesideInput
+                                                                   : SaveChoice::Unset;
+            outputPath = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
+            // Writing the CSV over its own input would destroy what it was made from.
+            if (isSameFile(outputPath, inputPath))
+                throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
+        }))
+        return false;
+
+    std::optional<std::u16string> text;
+    ErrorTrap readTrap(readLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
+    if (!readTrap.at(1, [&] { text = readFileText(inputPath, m_maxTextLength); }))
+        return false;
+
+    // The temporary file replaces the target only when complete, so a failure leaves any earlier file.
+    QSaveFile output(outputPath);
+    if (!trap.at(openOutput, [&] {
+            if (!output.open(QIODevice::WriteOnly))
+                throw FileError(describeSaveError(outputPath, output));
+        }))
+        return false;
+
+    CsvLines lines;
+    if (!trap.at(convertInput, [&] {
+            const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
+            int64_t nextPiece = 0;
+            // Yields once for every piece of the text the reading enters, and steps the progress bar.
+            const auto pace = [&](int32_t position) {
+                const int64_t piece = std::min<int64_t>((position - 1) / pieceLength, pieces - 1);
+                if (piece < nextPiece)
+                    return;
+                m_host.yield();
+                m_host.setProgress(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
+                nextPiece = piece + 1;
+            };
+            lines = convertText(*text, std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
+                                                           static_cast<size_t>(delimiter.size())),
+                                pace, pieceLength);
+            text.reset();
+        }))
+        return false;
+
+    return trap.at(writeOutput, [&] {
+        output.write(lines.header);
+        output.write(lines.data);
+        if (!output.commit())
+            throw FileError(describeSaveError(outputPath, output));
+    });
+}
+
+} // namespace Main

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ConversionHost.h"
+#include "FileText.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace Main {
+
+// Where results go, as the two save options choose.
+enum class SaveChoice {
+    ToFolder,    // the folder in the folder box
+    BesideInput, // the folder of each input file
+    Unset,       // neither option: the bare name
+};
+
+// The CSV file for an input: its name without the last extension, plus ".csv", in the chosen folder.
+QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText);
+
+// The delimiter the options choose, first selected option wins; the empty text when none is.
+QString chooseDelimiter(const ConversionHost& host);
+
+// How a run ended.
+struct RunSummary {
+    enum class Outcome {
+        AlreadyRunning, // a run was under way; nothing happened
+        NoFiles,
+        NoFolder,
+        Finished,
+    };
+    Outcome outcome = Outcome::AlreadyRunning;
+    int converted = 0; // files whose CSV was written
+    int failed = 0;    // files reported and skipped
+};
+
+// The conversion of every listed file into a CSV file, driven by a host. One run at a time: a run
+// started while another yields does nothing.
+class ConversionRun
+{
+public:
+    explicit ConversionRun(ConversionHost& host);
+
+    RunSummary run();
+    bool isBusy() const { return m_busy; }
+
+    // Texts longer than this are reported as too large (the reader's positions are 32-bit).
+    void setMaxTextLength(int64_t length) { m_maxTextLength = length; }
+
+private:
+    bool convertFile(int number, const QString& delimiter);
+
+    ConversionHost& m_host;
+    bool m_busy = false;
+    int64_t m_maxTextLength = maxTextLength;
+};
+
+} // namespace Main

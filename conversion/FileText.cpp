@@ -1,0 +1,92 @@
+#include "FileText.h"
+
+#include "FileError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace Main {
+namespace {
+
+constexpr qint64 blockSize = 1 << 20;
+
+// Bytes below 0x40 never continue a multi-byte character, neither in UTF-8 nor in the double-byte code
+// pages, so the bytes up to one of them can be decoded without the rest. Decoding whole characters
+// only also keeps a decoder from losing the character after a cut-off sequence.
+qsizetype endOfWholeCharacters(QByteArrayView bytes)
+{
+    for (qsizetype end = bytes.size(); end > 0; --end) {
+        if (static_cast<uchar>(bytes[end - 1]) < 0x40)
+            return end;
+    }
+    return 0;
+}
+
+void appendDecoded(QStringDecoder& decoder, QByteArrayView bytes, std::u16string& text)
+{
+    const size_t used = text.size();
+    text.resize(used + static_cast<size_t>(decoder.requiredSpace(bytes.size())));
+    QChar* begin = reinterpret_cast<QChar*>(text.data());
+    const QChar* end = decoder.appendToBuffer(begin + used, bytes);
+    text.resize(static_cast<size_t>(end - begin));
+}
+
+} // namespace
+
+std::u16string readFileText(const QString& path, int64_t maxLength)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        throw FileError(QStringLiteral("Cannot read \"%1\": it is a folder").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+
+    // Decoding block by block keeps only one block of bytes in memory beside the text. Each run of bytes
+    // is decoded on its own: only the first may start with a byte-order mark to drop.
+    QStringDecoder firstDecoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QStringDecoder laterDecoder(QStringDecoder::System,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder* decoder = &firstDecoder;
+    std::u16string text;
+    text.reserve(static_cast<size_t>(std::min<qint64>(file.size(), maxLength)));
+    QByteArray bytes;
+    qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
+    for (;;) {
+        bytes.resize(held + blockSize);
+        const qint64 got = file.read(bytes.data() + held, blockSize);
+        if (got < 0)
+            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+        const qsizetype size = held + got;
+        const qsizetype cut = got == 0 ? size : endOfWholeCharacters(QByteArrayView(bytes.constData(), size));
+        if (cut > 0) {
+            appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), text);
+            decoder = &laterDecoder;
+            if (static_cast<int64_t>(text.size()) > maxLength)
+                throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(path));
+        }
+        held = size - cut;
+        std::memmove(bytes.data(), bytes.constData() + cut, static_cast<size_t>(held));
+        if (got == 0)
+            return text;
+    }
+}
+
+int64_t pieceCount(int64_t length)
+{
+    return (length + pieceLength - 1) / pieceLength;
+}
+
+std::vector<std::u16string> ReadFileToStringFSO(const QString& sPath)
+{
+    const std::u16string text = readFileText(sPath);
+    std::vector<std::u16string> pieces;
+    pieces.reserve(static_cast<size_t>(pieceCount(static_cast<int64_t>(text.size()))));
+    for (size_t start = 0; start < text.size(); start += pieceLength)
+        pieces.push_back(text.substr(start, pieceLength));
+    return pieces;
+}
+
+} // namespace Main

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Main {
+
+// The length of every piece but the last.
+inline constexpr int32_t pieceLength = 65536;
+
+// The largest text the JSON reader can address with its 32-bit positions.
+inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
+
+// The whole text of a file, decoded with the system's encoding (a leading byte-order mark is dropped,
+// invalid byte sequences become U+FFFD). Throws FileError when the file cannot be read, or when its
+// text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
+std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength);
+
+// The number of pieces of pieceLength code units a text of `length` code units makes.
+int64_t pieceCount(int64_t length);
+
+// The file's text as pieces: every piece but the last exactly pieceLength code units; an empty file
+// gives none. Throws FileError as readFileText does.
+std::vector<std::u16string> ReadFileToStringFSO(const QString& sPath);
+
+} // namespace Main
