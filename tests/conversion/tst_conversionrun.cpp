@@ -1,0 +1,342 @@
+#include "TestHost.h"
+
+#include "conversion/ConversionRun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Main;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList messageTexts(const TestHost& host)
+{
+    QStringList texts;
+    for (RunMessage message : host.messages)
+        texts << messageText(message);
+    return texts;
+}
+
+QStringList errorTexts(const TestHost& host)
+{
+    QStringList texts;
+    for (const ErrorReport& report : host.errors)
+        texts << QStringLiteral("%1 %2: %3").arg(report.location).arg(report.line).arg(report.description);
+    return texts;
+}
+
+} // namespace
+
+class TestConversionRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void emptyListShowsMessage();
+    void missingFolderShowsMessage();
+    void beyondInputIgnoresFolderText();
+    void namesOutputFiles_data();
+    void namesOutputFiles();
+    void choosesDelimiter_data();
+    void choosesDelimiter();
+    void showsProgressAndEndsWithDone();
+    void secondPressDuringRunDoesNothing();
+    void changesDuringRunTakeEffect();
+    void largeFileConvertsWhole();
+    void openArrayDoesNotLeakIntoNextFile();
+    void problemFilesAreReportedAndSkipped();
+    void outputWouldReplaceInput();
+    void tooLargeTextIsSkipped();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TestHost m_host;
+};
+
+void TestConversionRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_host = TestHost();
+}
+
+QString TestConversionRun::write(const QString& name, const QByteArray& bytes)
+{
+    const QString filePath = path(name);
+    QDir().mkpath(QFileInfo(filePath).path());
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(filePath));
+    return filePath;
+}
+
+void TestConversionRun::emptyListShowsMessage()
+{
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().outcome, RunSummary::Outcome::NoFiles);
+    QCOMPARE(run.run().outcome, RunSummary::Outcome::NoFiles); // the busy flag was cleared
+    QCOMPARE(messageTexts(m_host), QStringList({ "No files added.", "No files added." }));
+    QVERIFY(m_host.progress.isEmpty());
+    QVERIFY(m_host.pointers.isEmpty());
+}
+
+void TestConversionRun::missingFolderShowsMessage()
+{
+    m_host.items << write("a.json", R"({"a":1})");
+    m_host.select(1);
+    m_host.select(6);
+    m_host.folder = path("nowhere");
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().outcome, RunSummary::Outcome::NoFolder);
+    QCOMPARE(messageTexts(m_host), QStringList({ "Folder does not exist. Please select another folder." }));
+    QVERIFY(!QFile::exists(path("nowhere/a.csv")));
+    QVERIFY(!QFile::exists(path("a.csv")));
+    QVERIFY(!run.isBusy());
+}
+
+void TestConversionRun::beyondInputIgnoresFolderText()
+{
+    m_host.items << write("a.json", R"({"a":1})");
+    m_host.select(1);
+    m_host.select(7);
+    m_host.folder = path("nowhere");
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.outcome, RunSummary::Outcome::Finished);
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
+}
+
+void TestConversionRun::namesOutputFiles_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("saveOption");
+    QTest::addColumn<QString>("folderText");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("beside input, last extension goes") << "in/orders.2021.json" << 7 << "" << "in/orders.2021.csv";
+    QTest::newRow("beside input, no extension") << "in/readme" << 7 << "" << "in/readme.csv";
+    QTest::newRow("beside input, dot first") << "in/.json" << 7 << "" << "in/.json.csv";
+    QTest::newRow("to folder") << "in/a.json" << 6 << "out" << "out/a.csv";
+    QTest::newRow("to folder with trailing separator") << "in/a.json" << 6 << "out/" << "out/a.csv";
+}
+
+void TestConversionRun::namesOutputFiles()
+{
+    QFETCH(QString, input);
+    QFETCH(int, saveOption);
+    QFETCH(QString, folderText);
+    QFETCH(QString, output);
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    m_host.items << write(input, R"({"a":1})");
+    m_host.select(1);
+    m_host.select(saveOption);
+    m_host.folder = folderText.isEmpty() ? QString() : path(folderText);
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 1);
+    QCOMPARE(readBytes(path(output)), QByteArray("a,\r\n1,\r\n"));
+    QCOMPARE(outputPathFor(path(input), SaveChoice::Unset, QString()), QFileInfo(output).fileName());
+}
+
+void TestConversionRun::choosesDelimiter_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("comma") << QList<int> { 1 } << "|" << QByteArray("a,b,\r\n1,2,\r\n");
+    QTest::newRow("comma and space") << QList<int> { 2 } << "|" << QByteArray("a, b, \r\n1, 2, \r\n");
+    QTest::newRow("semicolon") << QList<int> { 3 } << "|" << QByteArray("a;b;\r\n1;2;\r\n");
+    QTest::newRow("tab") << QList<int> { 4 } << "|" << QByteArray("a\tb\t\r\n1\t2\t\r\n");
+    QTest::newRow("custom, untrimmed") << QList<int> { 5 } << " | " << QByteArray("a | b | \r\n1 | 2 | \r\n");
+    QTest::newRow("custom, empty") << QList<int> { 5 } << "" << QByteArray("ab\r\n12\r\n");
+    QTest::newRow("first selected wins") << QList<int> { 3, 5 } << "|" << QByteArray("a;b;\r\n1;2;\r\n");
+    QTest::newRow("none selected") << QList<int> {} << "|" << QByteArray("ab\r\n12\r\n");
+}
+
+void TestConversionRun::choosesDelimiter()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, custom);
+    QFETCH(QByteArray, csv);
+    m_host.items << write("a.json", R"({"a":1,"b":2})");
+    for (int option : selected)
+        m_host.select(option);
+    m_host.select(7);
+    m_host.delimiter = custom;
+    ConversionRun run(m_host);
+    run.run();
+    QCOMPARE(readBytes(path("a.csv")), csv);
+}
+
+void TestConversionRun::showsProgressAndEndsWithDone()
+{
+    m_host.items << write("one.json", R"({"a":1})") << write("two.json", "");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.converted, 2);
+    QCOMPARE(summary.failed, 0);
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+    QVERIFY(m_host.errors.isEmpty());
+    // File 1: its share of the list, then its one piece. File 2 is empty: no pieces.
+    QCOMPARE(m_host.progress, QList<double>({ 50, 100, 100, 0 }));
+    QCOMPARE(m_host.progressTexts, QStringList({ "Processing: one.json", "Processing: two.json", "Progress Bar" }));
+    QCOMPARE(m_host.pointers, QList<bool>({ true, true, false }));
+    QCOMPARE(m_host.pauses, QList<double>({ 0.5, 0.5 }));
+    QCOMPARE(m_host.yields, 3);
+    QCOMPARE(readBytes(path("two.csv")), QByteArray("\r\n\r\n"));
+    QVERIFY(!run.isBusy());
+}
+
+void TestConversionRun::secondPressDuringRunDoesNothing()
+{
+    m_host.items << write("a.json", R"({"a":1})");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    QList<RunSummary::Outcome> inner;
+    m_host.onYield = [&](int) {
+        QVERIFY(run.isBusy());
+        inner << run.run().outcome;
+    };
+    QCOMPARE(run.run().outcome, RunSummary::Outcome::Finished);
+    QCOMPARE(inner, QList<RunSummary::Outcome>({ RunSummary::Outcome::AlreadyRunning, RunSummary::Outcome::AlreadyRunning }));
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+}
+
+void TestConversionRun::changesDuringRunTakeEffect()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath("first"));
+    QVERIFY(QDir(m_dir->path()).mkpath("second"));
+    m_host.items << write("a.json", R"({"a":1})") << write("b.json", R"({"b":2})");
+    m_host.select(1);
+    m_host.select(6);
+    m_host.folder = path("first");
+    // While file 1 is read (its second yield), the folder text changes and a file is added: the next
+    // file goes to the new folder, and the added file waits for the next run.
+    m_host.onYield = [&](int number) {
+        if (number == 2) {
+            m_host.folder = path("second");
+            m_host.items << path("c.json");
+        }
+    };
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 2);
+    QCOMPARE(readBytes(path("first/a.csv")), QByteArray("a,\r\n1,\r\n"));
+    QCOMPARE(readBytes(path("second/b.csv")), QByteArray("b,\r\n2,\r\n"));
+    QVERIFY(m_host.errors.isEmpty());
+    QCOMPARE(m_host.progress.first(), 50.0);
+    QCOMPARE(m_host.progress.at(2), 200.0 / 3); // file 2 of what is now three items
+}
+
+void TestConversionRun::largeFileConvertsWhole()
+{
+    // 19,000 one-member documents, some 255,000 characters: four pieces, values across every boundary.
+    QByteArray text;
+    QByteArray header;
+    QByteArray data;
+    for (int i = 0; i < 19000; ++i) {
+        text += "{\"key\":" + QByteArray::number(i) + "}\n";
+        header += "key | ";
+        data += QByteArray::number(i) + " | ";
+    }
+    QVERIFY(text.size() > 3 * 65536 && text.size() <= 4 * 65536);
+    m_host.items << write("large.json", text);
+    m_host.select(5);
+    m_host.select(7);
+    m_host.delimiter = " | ";
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 1);
+    QCOMPARE(readBytes(path("large.csv")), header + "\r\n" + data + "\r\n");
+    QCOMPARE(m_host.progress, QList<double>({ 100, 25, 50, 75, 100, 0 }));
+    QCOMPARE(m_host.yields, 1 + 4);
+}
+
+void TestConversionRun::openArrayDoesNotLeakIntoNextFile()
+{
+    m_host.items << write("open.json", R"({"tags":["a:b"]})") << write("plain.json", R"({"k":"v"})");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    run.run();
+    QCOMPARE(readBytes(path("open.csv")), QByteArray("tags,\r\na,\r\n"));
+    QCOMPARE(readBytes(path("plain.csv")), QByteArray("k,\r\nv,\r\n"));
+}
+
+void TestConversionRun::problemFilesAreReportedAndSkipped()
+{
+    // A missing input beside an earlier CSV of its name, a folder in the list, an output path that is
+    // a folder, and a good file last: three reports, one each, and the run goes on to "Done.".
+    const QString gone = path("gone.json");
+    write("gone.csv", "earlier");
+    QVERIFY(QDir(m_dir->path()).mkpath("listed.json"));
+    write("blocked.json", R"({"a":1})");
+    QVERIFY(QDir(m_dir->path()).mkpath("blocked.csv"));
+    m_host.items << gone << path("listed.json") << path("blocked.json") << write("good.json", R"({"a":1})");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(summary.failed, 3);
+    QCOMPARE(m_host.errors.size(), 3);
+    QCOMPARE(m_host.errors[0].location, QStringLiteral("Main.ReadFileToStringFSO"));
+    QVERIFY2(m_host.errors[0].description.startsWith("Cannot read \"" + gone + "\""), qPrintable(errorTexts(m_host)[0]));
+    QCOMPARE(m_host.errors[1].location, QStringLiteral("Main.ReadFileToStringFSO"));
+    QCOMPARE(m_host.errors[1].description, "Cannot read \"" + path("listed.json") + "\": it is a folder");
+    QCOMPARE(m_host.errors[2].location, QStringLiteral("Form1.PushButton7_Click"));
+    QVERIFY2(m_host.errors[2].description.startsWith("Cannot write \"" + path("blocked.csv") + "\""),
+             qPrintable(errorTexts(m_host)[2]));
+    QCOMPARE(readBytes(path("gone.csv")), QByteArray("earlier"));
+    QVERIFY(!QFile::exists(path("listed.csv")));
+    QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             QStringList({ "blocked.json", "gone.csv", "good.csv", "good.json" }));
+}
+
+void TestConversionRun::outputWouldReplaceInput()
+{
+    const QString input = write("data.csv", R"({"a":1})");
+    m_host.items << input << write("next.json", R"({"b":2})");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(errorTexts(m_host), QStringList({ "Form1.PushButton7_Click 13: Cannot convert \"" + input +
+                                               "\": the CSV file would replace it" }));
+    QCOMPARE(readBytes(input), QByteArray(R"({"a":1})"));
+    QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
+}
+
+void TestConversionRun::tooLargeTextIsSkipped()
+{
+    m_host.items << write("big.json", R"({"a":"0123456789"})") << write("small.json", "{}");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    run.setMaxTextLength(10);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(errorTexts(m_host), QStringList({ "Main.ReadFileToStringFSO 1: Cannot convert \"" + path("big.json") +
+                                               "\": the file is too large" }));
+    QVERIFY(!QFile::exists(path("big.csv")));
+    QCOMPARE(readBytes(path("small.csv")), QByteArray("\r\n,\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestConversionRun)
+#include "tst_conversionrun.moc"
