@@ -1,0 +1,109 @@
+#include "ConsoleHost.h"
+
+#include "conversion/Paths.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+ConsoleHost::ConsoleHost(Options options, std::FILE* errors)
+    : m_options(std::move(options))
+    , m_errors(errors)
+{
+}
+
+int ConsoleHost::itemCount() const
+{
+    return static_cast<int>(m_options.files.size());
+}
+
+QString ConsoleHost::itemText(int index) const
+{
+    // The run reads item n when file n starts.
+    m_fileNumber = index;
+    m_fileStarting = true;
+    return m_options.files.at(index - 1);
+}
+
+bool ConsoleHost::isOptionSelected(int number) const
+{
+    switch (number) {
+    case 5: // the delimiter is always the text given
+        return true;
+    case 6:
+        return !m_options.outputFolder.isEmpty();
+    case 7:
+        return m_options.outputFolder.isEmpty();
+    default:
+        return false;
+    }
+}
+
+QString ConsoleHost::folderText() const
+{
+    return m_options.outputFolder;
+}
+
+QString ConsoleHost::delimiterText() const
+{
+    return m_options.delimiter;
+}
+
+void ConsoleHost::setProgress(double percent)
+{
+    // The first value after a file starts is its share of the list, which "file n of k" already says;
+    // the values after it step through the file itself.
+    m_percent = m_fileStarting ? 0 : percent;
+    m_fileStarting = false;
+    drawProgress();
+}
+
+void ConsoleHost::setProgressText(const QString&)
+{
+    drawProgress();
+}
+
+void ConsoleHost::showMessage(Main::RunMessage message)
+{
+    clearProgress();
+    if (message != Main::RunMessage::Done)
+        printLine(Main::messageText(message));
+}
+
+void ConsoleHost::reportError(const Main::ErrorReport& report)
+{
+    clearProgress();
+    printLine(report.description);
+}
+
+void ConsoleHost::drawProgress()
+{
+    if (!m_options.showProgress || m_fileNumber == 0)
+        return;
+    const QString line = QStringLiteral("file %1 of %2, %3, %4%")
+                             .arg(m_fileNumber)
+                             .arg(m_options.files.size())
+                             .arg(Main::GetFileName(m_options.files.at(m_fileNumber - 1)))
+                             .arg(static_cast<int>(std::floor(m_percent)));
+    const QByteArray text = line.toLocal8Bit();
+    // Spaces cover what a longer line before left behind.
+    const int padding = std::max(0, m_drawnLength - static_cast<int>(text.size()));
+    std::fprintf(m_errors, "\r%s%*s", text.constData(), padding, "");
+    std::fflush(m_errors);
+    m_drawnLength = static_cast<int>(text.size());
+}
+
+void ConsoleHost::clearProgress()
+{
+    if (m_drawnLength == 0)
+        return;
+    std::fprintf(m_errors, "\r%*s\r", m_drawnLength, "");
+    std::fflush(m_errors);
+    m_drawnLength = 0;
+}
+
+void ConsoleHost::printLine(const QString& text)
+{
+    std::fprintf(m_errors, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), text.toLocal8Bit().constData());
+    std::fflush(m_errors);
+}

@@ -1,0 +1,189 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// Runs the real zentavo-convert on real files.
+class TestConvertCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void convertsBesideInputs();
+    void convertsIntoOutputFolder();
+    void reportsFailedFilesAndGoesOn();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+    void showsProgressOnTerminal();
+
+private:
+    Outcome convert(const QStringList& arguments);
+    QString write(const QString& name, const QByteArray& bytes);
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestConvertCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+Outcome TestConvertCli::convert(const QStringList& arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(ZENTAVO_CONVERT), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+QString TestConvertCli::write(const QString& name, const QByteArray& bytes)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
+void TestConvertCli::convertsBesideInputs()
+{
+    write("people.json", "{\"name\":\"Ann\",\"age\":30}\n{\"name\":\"Bob\",\"age\":41}\n");
+    write("numbers.v2.json", "[1,2,3]");
+    const Outcome outcome = convert({ "people.json", path("numbers.v2.json") });
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(readBytes(path("people.csv")), QByteArray("name,age,name,age,\r\nAnn,30,Bob,41,\r\n"));
+    QCOMPARE(readBytes(path("numbers.v2.csv")), QByteArray("\r\n1,2,3,\r\n"));
+}
+
+void TestConvertCli::convertsIntoOutputFolder()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("out"));
+    write("a.json", R"({"a":1,"b":"x y"})");
+    write("b.json", R"({"c":true})");
+    for (const QString& delimiter : { QStringLiteral(" | "), QString() }) {
+        const Outcome outcome = convert({ "--delimiter", delimiter, "--output-dir", "out", "a.json", "b.json" });
+        QCOMPARE(outcome.exitCode, 0);
+        QCOMPARE(readBytes(path("out/a.csv")), QString("a%1b%1\r\n1%1x y%1\r\n").arg(delimiter).toUtf8());
+        QCOMPARE(readBytes(path("out/b.csv")), QString("c%1\r\ntrue%1\r\n").arg(delimiter).toUtf8());
+    }
+    QVERIFY(!QFile::exists(path("a.csv")));
+}
+
+void TestConvertCli::reportsFailedFilesAndGoesOn()
+{
+    write("good.json", R"({"a":1})");
+    write("self.csv", R"({"a":1})");
+    const Outcome outcome = convert({ "missing.json", "self.csv", "good.json" });
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.out, QByteArray());
+    const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), lines[0]);
+    QCOMPARE(lines[1], "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
+    QCOMPARE(readBytes(path("self.csv")), QByteArray(R"({"a":1})"));
+    QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
+}
+
+void TestConvertCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("no files") << QStringList {} << QByteArray("zentavo-convert: no input files");
+    QTest::newRow("unknown option") << QStringList { "--colour", "a.json" } << QByteArray("zentavo-convert: Unknown option 'colour'.");
+    QTest::newRow("delimiter without value") << QStringList { "--delimiter" }
+                                             << QByteArray("zentavo-convert: Missing value after '--delimiter'.");
+    QTest::newRow("output folder missing") << QStringList { "--output-dir", "nowhere", "a.json" }
+                                           << QByteArray("zentavo-convert: the output folder does not exist: nowhere");
+}
+
+void TestConvertCli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, problem);
+    write("a.json", "{}");
+    const Outcome outcome = convert(arguments);
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.err.left(outcome.err.indexOf('\n')), problem);
+    QVERIFY(outcome.err.contains("Usage: "));
+    QVERIFY(!QFile::exists(path("a.csv")));
+}
+
+void TestConvertCli::helpAndVersion()
+{
+    const Outcome help = convert({ "--help" });
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains("--delimiter <TEXT>"));
+    QVERIFY(help.out.contains("--output-dir <DIR>"));
+    const Outcome version = convert({ "--version" });
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("zentavo-convert " ZENTAVO_VERSION "\n"));
+}
+
+void TestConvertCli::showsProgressOnTerminal()
+{
+#ifdef Q_OS_UNIX
+    // Standard error on a pseudo-terminal: the progress line is drawn and cleared in place.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    QVERIFY(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    const QByteArray terminalName = ptsname(terminal);
+    write("a.json", R"({"a":1})");
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.setChildProcessModifier([terminalName] {
+        const int fd = ::open(terminalName.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0)
+            ::dup2(fd, STDERR_FILENO);
+    });
+    process.start(QStringLiteral(ZENTAVO_CONVERT), { "a.json", "gone.json" });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QByteArray shown;
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(terminal);
+    QVERIFY2(shown.contains("\rfile 1 of 2, a.json, 100%"), shown);
+    QVERIFY2(shown.contains("\rfile 2 of 2, gone.json, 0%"), shown);
+    QVERIFY2(shown.contains("zentavo-convert: Cannot read"), shown);
+    QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
+#else
+    QSKIP("pseudo-terminals are a Unix facility");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestConvertCli)
+#include "tst_convertcli.moc"
