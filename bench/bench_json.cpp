@@ -1,5 +1,6 @@
 #include "SampleText.h"
 
+#include "conversion/ConvertText.h"
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
 
@@ -40,5 +41,17 @@ static void BM_ReadOnly(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
+
+// The whole conversion of a text in memory: reading, writing back, flattening and encoding both lines.
+static void BM_ConvertText(benchmark::State& state)
+{
+    const std::u16string text = makeRecordsText(10 * 1000 * 1000);
+    for (auto _ : state) {
+        const Main::CsvLines lines = Main::convertText(text, u",");
+        benchmark::DoNotOptimize(lines.data.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertText)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

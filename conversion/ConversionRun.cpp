@@ -173,7 +173,10 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
         }))
         return false;
 
-    CsvLines lines;
+    // Long lines go on in temporary files beside the output, on the disk that will hold it anyway.
+    const QString outputFolder = QFileInfo(outputPath).absolutePath();
+    OutputLine header(outputFolder);
+    OutputLine data(outputFolder);
     if (!trap.at(convertInput, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
@@ -186,16 +189,16 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
                 m_host.setProgress(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
-            lines = convertText(*text, std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
-                                                           static_cast<size_t>(delimiter.size())),
-                                pace, pieceLength);
+            convertText(*text, std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
+                                                   static_cast<size_t>(delimiter.size())),
+                        header, data, pace, pieceLength);
             text.reset();
         }))
         return false;
 
     return trap.at(writeOutput, [&] {
-        output.write(lines.header);
-        output.write(lines.data);
+        header.writeTo(output);
+        data.writeTo(output);
         if (!output.commit())
             throw FileError(describeSaveError(outputPath, output));
     });

@@ -1,27 +1,32 @@
 #include "ConvertText.h"
 
 #include "FlattenFragment.h"
-#include "OutputLine.h"
 
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
 
+#include <limits>
+
 namespace Main {
 
-CsvLines convertText(const std::u16string& text, std::u16string_view delimiter, const PaceFunction& pace,
-                     int32_t paceInterval)
+void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
+                 const PaceFunction& pace, int32_t paceInterval)
 {
-    OutputLine header;
-    OutputLine data;
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
     bool openArray = false;
 
     JSON::Reader reader(text);
-    if (pace) {
-        reader.setPacer(paceInterval, pace);
-        pace(1);
-    }
     int32_t position = 1;
+    int64_t nextPace = pace ? 1 : std::numeric_limits<int64_t>::max();
+    const auto keepPace = [&] {
+        if (position >= nextPace) {
+            pace(position);
+            nextPace = static_cast<int64_t>(position) + paceInterval;
+        }
+    };
+    if (pace)
+        reader.setPacer(paceInterval, pace);
+    keepPace();
     std::u16string fragment;
     while (auto value = reader.ReadJsonText(position)) {
         fragment.clear();
@@ -29,12 +34,20 @@ CsvLines convertText(const std::u16string& text, std::u16string_view delimiter, 
         FlattenFragment(fragment, delimiter, header.text(), data.text(), openArray);
         header.settle();
         data.settle();
-        if (pace)
-            pace(position);
+        keepPace();
     }
+    if (pace && position > 1)
+        pace(position);
     header.finish();
     data.finish();
-    return CsvLines { header.bytes(), data.bytes() };
+}
+
+CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)
+{
+    OutputLine header;
+    OutputLine data;
+    convertText(text, delimiter, header, data);
+    return CsvLines { header.toBytes(), data.toBytes() };
 }
 
 } // namespace Main

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputLine.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -18,11 +20,15 @@ struct CsvLines {
 // Called with the read position as reading moves through a text.
 using PaceFunction = std::function<void(int32_t position)>;
 
-// The CSV lines of one JSON text: every value read from it, one after another, written back as compact
-// JSON and flattened into a header line of names and a data line of values, each field followed by the
-// delimiter. `pace`, when given, is called before reading starts, after every value and now and then
-// inside long values, at least once per `paceInterval` code units read.
-CsvLines convertText(const std::u16string& text, std::u16string_view delimiter, const PaceFunction& pace = {},
-                     int32_t paceInterval = 65536);
+// Appends the CSV lines of one JSON text to `header` and `data` and finishes them: every value read
+// from the text, one after another, written back as compact JSON and flattened into a header line of
+// names and a data line of values, each field followed by the delimiter. `pace`, when given, is called
+// before reading starts, at least once for every `paceInterval` code units read after that (inside long
+// values too), and once at the end. Throws FileError when a long line cannot be kept on disk.
+void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
+                 const PaceFunction& pace = {}, int32_t paceInterval = 65536);
+
+// The same, giving the encoded lines.
+CsvLines convertText(const std::u16string& text, std::u16string_view delimiter);
 
 } // namespace Main

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <vector>
 
 namespace Main {
 namespace {
@@ -25,13 +26,15 @@ qsizetype endOfWholeCharacters(QByteArrayView bytes)
     return 0;
 }
 
-void appendDecoded(QStringDecoder& decoder, QByteArrayView bytes, std::u16string& text)
+// Decodes into a buffer that is reused from block to block, then appends: growing the text itself to
+// decode in place would first fill it with zeros.
+void appendDecoded(QStringDecoder& decoder, QByteArrayView bytes, std::vector<QChar>& buffer, std::u16string& text)
 {
-    const size_t used = text.size();
-    text.resize(used + static_cast<size_t>(decoder.requiredSpace(bytes.size())));
-    QChar* begin = reinterpret_cast<QChar*>(text.data());
-    const QChar* end = decoder.appendToBuffer(begin + used, bytes);
-    text.resize(static_cast<size_t>(end - begin));
+    const auto needed = static_cast<size_t>(decoder.requiredSpace(bytes.size()));
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    const QChar* end = decoder.appendToBuffer(buffer.data(), bytes);
+    text.append(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<size_t>(end - buffer.data()));
 }
 
 } // namespace
@@ -51,8 +54,10 @@ std::u16string readFileText(const QString& path, int64_t maxLength)
                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder* decoder = &firstDecoder;
     std::u16string text;
-    text.reserve(static_cast<size_t>(std::min<qint64>(file.size(), maxLength)));
+    // Room for the whole text, plus the most one block can need, so the text never moves while it grows.
+    text.reserve(static_cast<size_t>(std::min<qint64>(file.size(), maxLength) + laterDecoder.requiredSpace(blockSize)));
     QByteArray bytes;
+    std::vector<QChar> decoded;
     qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
     for (;;) {
         bytes.resize(held + blockSize);
@@ -62,7 +67,7 @@ std::u16string readFileText(const QString& path, int64_t maxLength)
         const qsizetype size = held + got;
         const qsizetype cut = got == 0 ? size : endOfWholeCharacters(QByteArrayView(bytes.constData(), size));
         if (cut > 0) {
-            appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), text);
+            appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), decoded, text);
             decoder = &laterDecoder;
             if (static_cast<int64_t>(text.size()) > maxLength)
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(path));

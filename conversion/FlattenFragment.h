@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include "TextLine.h"
+
 #include <string_view>
 
 namespace Main {
@@ -9,7 +10,7 @@ namespace Main {
 // the header line, values to the data line, every field followed by the delimiter. A text heuristic,
 // not a tree walk; `openArray` carries an array left open from one fragment to the next.
 // Never fails: every text gives a result.
-void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, std::u16string& sHeaderLine,
-                     std::u16string& sDataLine, bool& bOpenArray);
+void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, TextLine& sHeaderLine,
+                     TextLine& sDataLine, bool& bOpenArray);
 
 } // namespace Main

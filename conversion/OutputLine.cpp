@@ -1,26 +1,82 @@
 #include "OutputLine.h"
 
-namespace Main {
+#include "FileError.h"
 
-OutputLine::OutputLine()
-    : m_encoder(QStringEncoder::System)
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace Main {
+namespace {
+
+constexpr qint64 copyBlock = 1 << 20;
+
+} // namespace
+
+OutputLine::OutputLine(QString spillFolder)
+    : m_spillFolder(std::move(spillFolder))
+    , m_encoder(QStringEncoder::System)
 {
 }
+
+OutputLine::~OutputLine() = default;
 
 void OutputLine::finish()
 {
     // Encoded with the rest, the line end also settles a high surrogate the encoder still holds.
-    m_text += u"\r\n";
+    m_text.append(u"\r\n");
     encodeText();
 }
 
 void OutputLine::encodeText()
 {
+    const std::u16string_view text = m_text.view();
     const qsizetype used = m_bytes.size();
-    m_bytes.resize(used + m_encoder.requiredSpace(static_cast<qsizetype>(m_text.size())));
-    char* end = m_encoder.appendToBuffer(m_bytes.data() + used, QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())));
+    m_bytes.resize(used + m_encoder.requiredSpace(static_cast<qsizetype>(text.size())));
+    const char* end = m_encoder.appendToBuffer(m_bytes.data() + used,
+                                               QStringView(text.data(), static_cast<qsizetype>(text.size())));
     m_bytes.resize(end - m_bytes.constData());
     m_text.clear();
+    if (m_bytes.size() >= spillLength)
+        spill();
+}
+
+void OutputLine::spill()
+{
+    if (!m_spill) {
+        const QString folder = m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
+        m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/zentavo-XXXXXX.tmp"));
+        if (!m_spill->open())
+            throw FileError(QStringLiteral("Cannot write a temporary file in \"%1\": %2").arg(folder, m_spill->errorString()));
+    }
+    if (m_spill->write(m_bytes) != m_bytes.size())
+        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
+    m_bytes.resize(0); // keeps its room for what comes next
+}
+
+void OutputLine::writeTo(QIODevice& device) const
+{
+    if (m_spill) {
+        if (!m_spill->seek(0))
+            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
+        QByteArray block;
+        while (!m_spill->atEnd()) {
+            block = m_spill->read(copyBlock);
+            if (block.isEmpty())
+                throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
+            device.write(block);
+        }
+    }
+    device.write(m_bytes);
+}
+
+QByteArray OutputLine::toBytes() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeTo(buffer);
+    return bytes;
 }
 
 } // namespace Main

@@ -1,23 +1,34 @@
 #pragma once
 
+#include "TextLine.h"
+
 #include <QByteArray>
+#include <QString>
 #include <QStringEncoder>
 
-#include <string>
+#include <memory>
+
+class QIODevice;
+class QTemporaryFile;
 
 namespace Main {
 
 // One line of a CSV file. Fields are appended to text() in UTF-16 and moved on into the system's
-// encoding in large runs, so a long line is held once, encoded. A code unit that cannot be encoded
-// (a lone surrogate) becomes U+FFFD.
+// encoding in large runs; a code unit that cannot be encoded (a lone surrogate) becomes U+FFFD.
+// A long line goes on in a temporary file, so that memory holds little more than the input's text.
 class OutputLine
 {
 public:
-    OutputLine();
+    // `spillFolder`: where a long line goes on; the system's temporary folder when empty.
+    explicit OutputLine(QString spillFolder = {});
+    ~OutputLine();
+    OutputLine(const OutputLine&) = delete;
+    OutputLine& operator=(const OutputLine&) = delete;
 
     // Where fields are appended.
-    std::u16string& text() { return m_text; }
-    // Encodes what was appended, once enough of it has gathered.
+    TextLine& text() { return m_text; }
+    // Encodes what was appended, once enough of it has gathered. Throws FileError when the temporary
+    // file cannot be written.
     void settle()
     {
         if (m_text.size() >= settleLength)
@@ -25,16 +36,24 @@ public:
     }
     // Ends the line with CR LF and encodes the rest.
     void finish();
-    // The encoded line; complete once finish() was called.
-    const QByteArray& bytes() const { return m_bytes; }
+    // Writes the whole encoded line. Throws FileError when the temporary file cannot be read back; a
+    // failing write shows in the device.
+    void writeTo(QIODevice& device) const;
+    // The whole encoded line.
+    QByteArray toBytes() const;
+
+    static constexpr qsizetype spillLength = 4 << 20;
 
 private:
     static constexpr size_t settleLength = 32768;
     void encodeText();
+    void spill();
 
+    QString m_spillFolder;
     QStringEncoder m_encoder;
-    std::u16string m_text;
+    TextLine m_text;
     QByteArray m_bytes;
+    std::unique_ptr<QTemporaryFile> m_spill;
 };
 
 } // namespace Main

@@ -7,7 +7,6 @@ namespace JSON {
 namespace {
 
 constexpr int32_t maxPosition = std::numeric_limits<int32_t>::max();
-constexpr int noChar = -1; // the "character" outside the text, equal to none of those tested
 
 std::u16string decimalText(int64_t number)
 {
@@ -436,18 +435,6 @@ void Reader::skipFillerScan()
         }
         advance(1);
     }
-}
-
-int Reader::at(int64_t position) const
-{
-    return within(position) ? m_text[static_cast<size_t>(position - 1)] : noChar;
-}
-
-void Reader::advance(int32_t count)
-{
-    if (m_pos > maxPosition - count)
-        throw RuntimeError(ErrorNumber::Overflow);
-    m_pos += count;
 }
 
 std::u16string_view Reader::nextChars(int32_t position, int32_t count) const

@@ -68,9 +68,15 @@ private:
         return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'(' || c == u')' || c == u'/' || c == u'*';
     }
 
-    int at(int64_t position) const;
+    // The character at a position, or a value equal to no character outside the text.
+    int at(int64_t position) const { return within(position) ? m_text[static_cast<size_t>(position - 1)] : -1; }
     bool within(int64_t position) const { return position >= 1 && position <= m_length; }
-    void advance(int32_t count);
+    void advance(int32_t count)
+    {
+        if (m_pos > std::numeric_limits<int32_t>::max() - count)
+            throw RuntimeError(ErrorNumber::Overflow);
+        m_pos += count;
+    }
     std::u16string_view nextChars(int32_t position, int32_t count) const;
     std::u16string_view lastChars(int32_t count) const;
     void log(std::u16string text, int32_t restFrom = 0);

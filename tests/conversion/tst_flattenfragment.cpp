@@ -1,7 +1,10 @@
 #include "conversion/ConvertText.h"
+#include "conversion/FileError.h"
 #include "conversion/FlattenFragment.h"
 #include "conversion/OutputLine.h"
 
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using namespace Main;
@@ -11,6 +14,11 @@ namespace {
 std::u16string u16(const QString& text)
 {
     return text.toStdU16String();
+}
+
+QString qs(const TextLine& line)
+{
+    return QString(reinterpret_cast<const QChar*>(line.view().data()), static_cast<qsizetype>(line.size()));
 }
 
 // Every field followed by the delimiter, as both lines are written.
@@ -44,6 +52,8 @@ private slots:
     void encodesLines_data();
     void encodesLines();
     void pacesLongTexts();
+    void longLinesGoOnDisk();
+    void spillFailureIsAnError();
 };
 
 void TestFlattenFragment::convertsWholeTexts_data()
@@ -113,6 +123,8 @@ void TestFlattenFragment::flattensFragments_data()
     QTest::addColumn<bool>("openAfter");
     QTest::newRow("name and value") << R"({"a":1})" << false << "a," << "1," << false;
     QTest::newRow("empty fragment") << "" << false << "" << "" << false;
+    QTest::newRow("colon at the end") << R"({"a":)" << false << "a," << "," << false;
+    QTest::newRow("only a colon") << ":" << false << "" << ",," << false;
     QTest::newRow("empty part between colons") << R"({"a":"x::y"})" << false << "a," << "x,,y," << false;
     QTest::newRow("tabs are not trimmed") << "{\"a\":\"\tx \"}" << false << "a," << "\tx," << false;
     QTest::newRow("array opens") << R"({"t":["a)" << false << "t," << "a," << true;
@@ -133,12 +145,12 @@ void TestFlattenFragment::flattensFragments()
     QFETCH(QString, header);
     QFETCH(QString, data);
     QFETCH(bool, openAfter);
-    std::u16string headerLine = u"H:";
-    std::u16string dataLine = u"D:";
+    TextLine headerLine(u"H:");
+    TextLine dataLine(u"D:");
     bool openArray = openBefore;
     FlattenFragment(u16(fragment), u",", headerLine, dataLine, openArray);
-    QCOMPARE(QString::fromStdU16String(headerLine), "H:" + header);
-    QCOMPARE(QString::fromStdU16String(dataLine), "D:" + data);
+    QCOMPARE(qs(headerLine), "H:" + header);
+    QCOMPARE(qs(dataLine), "D:" + data);
     QCOMPARE(openArray, openAfter);
 }
 
@@ -171,11 +183,11 @@ void TestFlattenFragment::encodesLines()
     QFETCH(QByteArray, encoded);
     OutputLine line;
     for (const QString& text : appends) {
-        line.text() += u16(text);
+        line.text().append(u16(text));
         line.settle();
     }
     line.finish();
-    QCOMPARE(line.bytes(), encoded);
+    QCOMPARE(line.toBytes(), encoded);
 }
 
 void TestFlattenFragment::pacesLongTexts()
@@ -186,12 +198,46 @@ void TestFlattenFragment::pacesLongTexts()
         text += u"12345,";
     text += u"1]";
     QList<int32_t> positions;
-    const CsvLines lines = convertText(text, u",", [&](int32_t position) { positions << position; }, 65536);
-    QVERIFY(lines.data.size() > 300000);
+    OutputLine header;
+    OutputLine data;
+    convertText(text, u",", header, data, [&](int32_t position) { positions << position; }, 65536);
+    QVERIFY(data.toBytes().size() > 300000);
     QCOMPARE(positions.first(), 1);
     QCOMPARE(positions.last(), static_cast<int32_t>(text.size()) + 1);
     for (qsizetype i = 1; i < positions.size(); ++i)
         QVERIFY2(positions[i] - positions[i - 1] <= 65536 + 8, qPrintable(QString::number(positions[i])));
+}
+
+void TestFlattenFragment::longLinesGoOnDisk()
+{
+    // More than a spill's worth comes back whole, and nothing is left behind. (Where the system allows,
+    // the temporary file has no name at all; spillFailureIsAnError shows the folder is used.)
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray expected;
+    {
+        OutputLine line(folder.path());
+        const QString chunk = QString::fromUtf8("field é,").repeated(4000);
+        for (qsizetype written = 0; written <= OutputLine::spillLength; written += chunk.toUtf8().size()) {
+            line.text().append(u16(chunk));
+            line.settle();
+            expected += chunk.toUtf8();
+        }
+        line.finish();
+        expected += "\r\n";
+        QCOMPARE(line.toBytes(), expected);
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestFlattenFragment::spillFailureIsAnError()
+{
+    // The folder for the temporary file is really a file.
+    QTemporaryFile notAFolder;
+    QVERIFY(notAFolder.open());
+    OutputLine line(notAFolder.fileName());
+    line.text().append(u16(QString(OutputLine::spillLength, u'x')));
+    QVERIFY_THROWS_EXCEPTION(FileError, line.settle());
 }
 
 QTEST_GUILESS_MAIN(TestFlattenFragment)
