@@ -1,5 +1,6 @@
-// Reads the input value by value as a conversion does, writes every value back, and traps when the
-// read loop does not end.
+// Reads the input value by value as a conversion does, writes every value back and flattens it, and
+// traps when the read loop does not end.
+#include "conversion/FlattenFragment.h"
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
 
@@ -35,12 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t position = 1;
     size_t calls = 0;
     std::u16string fragment;
+    Main::TextLine header;
+    Main::TextLine dataLine;
+    bool openArray = false;
     while (auto value = reader.ReadJsonText(position)) {
         // Every call that gives a value moves on by at least one character.
         if (++calls > text.size() + 1)
             __builtin_trap();
         fragment.clear();
         JSON::WriteJson(*value, fragment);
+        Main::FlattenFragment(fragment, u" | ", header, dataLine, openArray);
         if (text.size() < 4096)
             (void)reader.ReadErrors().size();
     }
