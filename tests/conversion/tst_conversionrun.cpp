@@ -54,6 +54,7 @@ private slots:
     void openArrayDoesNotLeakIntoNextFile();
     void problemFilesAreReportedAndSkipped();
     void outputWouldReplaceInput();
+    void failedWriteLeavesEarlierFile();
     void tooLargeTextIsSkipped();
 
 private:
@@ -320,6 +321,32 @@ void TestConversionRun::outputWouldReplaceInput()
                                                "\": the CSV file would replace it" }));
     QCOMPARE(readBytes(input), QByteArray(R"({"a":1})"));
     QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
+}
+
+void TestConversionRun::failedWriteLeavesEarlierFile()
+{
+    // While the input is read, its folder moves away: the finished CSV cannot take the place of the
+    // earlier one, which stays as it was, and the next file still converts.
+    write("in/data.csv", "earlier");
+    m_host.items << write("in/data.json", R"({"a":1})") << write("next.json", R"({"b":2})");
+    m_host.select(1);
+    m_host.select(7);
+    m_host.onYield = [&](int number) {
+        if (number == 2)
+            QVERIFY(QDir(m_dir->path()).rename("in", "moved"));
+    };
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(m_host.errors.size(), 1);
+    QCOMPARE(m_host.errors[0].line, 17);
+    QVERIFY2(m_host.errors[0].description.startsWith("Cannot write \"" + path("in/data.csv") + "\""),
+             qPrintable(errorTexts(m_host)[0]));
+    QCOMPARE(readBytes(path("moved/data.csv")), QByteArray("earlier"));
+    QCOMPARE(QDir(path("moved")).entryList(QDir::Files), QStringList({ "data.csv", "data.json" }));
+    QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
 }
 
 void TestConversionRun::tooLargeTextIsSkipped()
