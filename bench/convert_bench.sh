@@ -48,8 +48,9 @@ for input in "${inputs[@]}"; do
     measure zentavo-convert "$input" "$convert" --output-dir "$work/out" "$input"
     if [ "$peers" != 0 ]; then
         out="$work/out/peer.csv"
-        measure "mlr" "$input" sh -c 'mlr --ijson --ocsv cat "$1" > "$2"' sh "$input" "$out"
-        measure "jq" "$input" sh -c 'jq -r "$3" "$1" > "$2"' sh "$input" "$out" "$jq_filter"
+        # exec: the shell gives way to the tool, so the time and memory measured are the tool's own.
+        measure "mlr" "$input" sh -c 'exec mlr --ijson --ocsv cat "$1" > "$2"' sh "$input" "$out"
+        measure "jq" "$input" sh -c 'exec jq -r "$3" "$1" > "$2"' sh "$input" "$out" "$jq_filter"
         measure "python json+csv" "$input" python3 bench/peer_convert.py "$input" "$out"
     fi
 done

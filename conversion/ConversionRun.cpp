@@ -17,6 +17,8 @@ namespace {
 
 // The statements of the run, as numbered in error reports.
 enum Statement {
+    showNoFiles = 3,
+    showNoFolder = 4,
     setBusyPointer = 7,
     takeInputPath,
     showFileProgress,
@@ -24,7 +26,7 @@ enum Statement {
     yieldOnce,
     pauseHalfASecond,
     workOutOutputPath,
-    readInput,
+    readInput, // its failures are reported from the reading routine
     openOutput,
     convertInput,
     writeOutput,
@@ -102,14 +104,14 @@ RunSummary ConversionRun::run()
     if (m_busy)
         return summary;
     m_busy = true;
-    ErrorTrap trap(runLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
+    ErrorTrap trap = trapFor(runLocation);
 
     if (m_host.itemCount() == 0) {
         summary.outcome = RunSummary::Outcome::NoFiles;
-        trap.at(3, [&] { m_host.showMessage(RunMessage::NoFilesAdded); });
+        trap.at(showNoFiles, [&] { m_host.showMessage(RunMessage::NoFilesAdded); });
     } else if (!FolderExists(m_host.folderText()) && !m_host.isOptionSelected(7)) {
         summary.outcome = RunSummary::Outcome::NoFolder;
-        trap.at(4, [&] { m_host.showMessage(RunMessage::FolderDoesNotExist); });
+        trap.at(showNoFolder, [&] { m_host.showMessage(RunMessage::FolderDoesNotExist); });
     } else {
         summary.outcome = RunSummary::Outcome::Finished;
         const QString delimiter = chooseDelimiter(m_host);
@@ -132,9 +134,14 @@ RunSummary ConversionRun::run()
     return summary;
 }
 
+ErrorTrap ConversionRun::trapFor(const QString& location)
+{
+    return ErrorTrap(location, [this](const ErrorReport& report) { m_host.reportError(report); });
+}
+
 bool ConversionRun::convertFile(int number, const QString& delimiter)
 {
-    ErrorTrap trap(runLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
+    ErrorTrap trap = trapFor(runLocation);
     QString inputPath;
     trap.at(setBusyPointer, [&] { m_host.setBusyPointer(true); });
     if (!trap.at(takeInputPath, [&] {
@@ -161,8 +168,7 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
         return false;
 
     std::optional<std::u16string> text;
-    ErrorTrap readTrap(readLocation, [this](const ErrorReport& report) { m_host.reportError(report); });
-    if (!readTrap.at(1, [&] { text = readFileText(inputPath, m_maxTextLength); }))
+    if (!trapFor(readLocation).at(1, [&] { text = readFileText(inputPath, m_maxTextLength); }))
         return false;
 
     // The temporary file replaces the target only when complete, so a failure leaves any earlier file.

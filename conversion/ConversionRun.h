@@ -50,6 +50,7 @@ public:
     void setMaxTextLength(int64_t length) { m_maxTextLength = length; }
 
 private:
+    ErrorTrap trapFor(const QString& location);
     bool convertFile(int number, const QString& delimiter);
 
     ConversionHost& m_host;
