@@ -12,6 +12,7 @@ struct ErrorReport {
     QString location; // module and routine, such as "Form1.PushButton7_Click"
     int line = 0;     // the number of the failing statement within the routine
     QString description;
+    QString project = QStringLiteral("Zentavo2021/08/31"); // what the location text starts with
 };
 
 // Runs the numbered statements of one routine. A statement that throws is reported and the routine goes

@@ -1,0 +1,74 @@
+#include "DesktopPlatform.h"
+
+#include "conversion/Pause.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTime>
+
+DesktopPlatform::DesktopPlatform()
+    // Seeded from the time of day, as the draw at start-up expects.
+    : m_random(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()))
+{
+}
+
+Platform::Answer DesktopPlatform::showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon,
+                                             Buttons buttons)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return Answer::Ok;
+}
+
+QStringList DesktopPlatform::chooseFilesToOpen(QWidget* owner, const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(owner, title, QString(), filter);
+}
+
+QString DesktopPlatform::chooseFolder(QWidget* owner, const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+}
+
+void DesktopPlatform::openUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void DesktopPlatform::yield()
+{
+    QCoreApplication::processEvents();
+}
+
+void DesktopPlatform::pause(double seconds)
+{
+    Main::Pause(seconds);
+}
+
+double DesktopPlatform::randomFraction()
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_random);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "filelist/Platform.h"
+
+#include "conversion/ErrorTrap.h"
+
+#include <QCursor>
+#include <QString>
+
+#include <optional>
+
+// The product name, and the title of every message box that gives none of its own.
+inline const QString productName = QStringLiteral("Zentavo");
+
+// The title derived from a product name: cut before its last space, at least once, until it is at most
+// 40 characters long. A name without a space is its own title.
+QString applicationTitleFor(const QString& name);
+
+// True when the file's last-modified time can be read.
+bool FileExists(const QString& sPath);
+
+// The user's desktop folder followed by a separator. Throws FileError when there is none.
+QString GetDesktopFolder();
+
+// Once in a hundred starts on average (a draw of 7 from 1 to 100), opens the home page; an empty address
+// opens nothing.
+void OpenHomePageAtRandom(Platform& platform, const QString& homePage);
+
+// A cursor file (.cur) with its hot spot, or nothing when it cannot be read.
+std::optional<QCursor> loadCursorFile(const QString& path);
+
+// The text of the "Application Error" box for a failing statement.
+QString applicationErrorText(const Main::ErrorReport& report, const QString& supportAddress);

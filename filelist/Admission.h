@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The small tests the ways of adding files share. None of them raises an error.
+
+// True when the attributes of what the path names cannot be read: the platform cannot resolve the
+// name, or nothing is there.
+bool HasBadCharacters(const QString& sPath);
+
+// True when the path names an existing file that can be opened (a folder never passes).
+bool IsExistingFile(const QString& sPath);
