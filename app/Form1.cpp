@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -349,10 +350,15 @@ void Form1::hoverOverBackground()
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
-        if (qobject_cast<QPushButton*>(watched))
+        if (qobject_cast<QPushButton*>(watched)) {
             hoverOverButton();
-        else
+            // A button has no use for a move without a pressed mouse button; passed on, it would reach
+            // the window behind and show the default pointer instead.
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                return true;
+        } else {
             hoverOverBackground();
+        }
     } else if (event->type() == QEvent::FocusOut && watched == Text2) {
         // Only a move to another control of this window counts, not another window taking over.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

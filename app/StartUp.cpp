@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <QtEndian>
 
 QString applicationTitleFor(const QString& name)
 {
@@ -49,13 +48,16 @@ std::optional<QCursor> loadCursorFile(const QString& path)
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     // The header: reserved, type 2 (a cursor), count; then the first entry, whose bytes 4 to 7 hold
-    // the hot spot.
-    if (bytes.size() < 22 || qFromLittleEndian<quint16>(bytes.constData() + 2) != 2)
+    // the hot spot. All little-endian.
+    const auto word = [&bytes](int at) {
+        return static_cast<int>(static_cast<uchar>(bytes.at(at)) | static_cast<uchar>(bytes.at(at + 1)) << 8);
+    };
+    if (bytes.size() < 22 || word(2) != 2)
         return std::nullopt;
-    const int hotX = qFromLittleEndian<quint16>(bytes.constData() + 10);
-    const int hotY = qFromLittleEndian<quint16>(bytes.constData() + 12);
+    const int hotX = word(10);
+    const int hotY = word(12);
     QPixmap image;
-    if (!image.loadFromData(bytes, "CUR") && !image.loadFromData(bytes, "ICO"))
+    if (!image.loadFromData(bytes, "cur"))
         return std::nullopt;
     return QCursor(image, hotX, hotY);
 }

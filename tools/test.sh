@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh clang libclang-rt-14-dev xvfb xauth
+bash tools/install-deps.sh clang libclang-rt-14-dev xvfb xauth python3
 jobs=$(nproc)
 fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-30}
 

@@ -1,0 +1,422 @@
+#include "TestPlatform.h"
+
+#include "app/Form1.h"
+#include "app/Settings.h"
+#include "app/StartUp.h"
+#include "json/Error.h"
+
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+}
+
+QString stored(const QString& key)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    settings.beginGroup("Zentavo");
+    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<absent>");
+}
+
+void storeValue(const QString& key, const QString& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    settings.beginGroup("Zentavo");
+    settings.setValue(key, value);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QString supportAddress = QStringLiteral("help@zentavo.test");
+
+} // namespace
+
+// Drives the real main window on the offscreen platform.
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstStartWithEmptyStore();
+    void restoresTheStore_data();
+    void restoresTheStore();
+    void optionClicksWriteTheStore();
+    void textChangesWriteTheStore();
+    void emptyDelimiterCheck();
+    void browseForOutputFolder_data();
+    void browseForOutputFolder();
+    void helpMessage();
+    void addFilesDialog();
+    void wholeRun();
+    void runMessages();
+    void hoverPointers();
+    void startUpHelpers();
+    void unwritableStoreIsReported();
+
+private:
+    Form1& start();
+    template <typename T>
+    T* control(const char* name) const
+    {
+        return m_form->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestForm1::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QSettings settings = store();
+    settings.clear();
+    settings.sync();
+    m_platform = std::make_unique<TestPlatform>();
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+}
+
+Form1& TestForm1::start()
+{
+    m_form = std::make_unique<Form1>(*m_platform, Form1Settings { m_dir->path(), supportAddress, QString() });
+    m_form->Form_Load();
+    m_form->show();
+    return *m_form;
+}
+
+void TestForm1::firstStartWithEmptyStore()
+{
+    Form1& form = start();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Zentavo"));
+    QCOMPARE(form.size(), QSize(536, 532));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
+    QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
+    QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
+    QList<bool> selected;
+    for (int number = 1; number <= 7; ++number)
+        selected << form.isOptionSelected(number);
+    QCOMPARE(selected, QList<bool>({ true, false, false, false, false, true, false }));
+    QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
+    QCOMPARE(stored("Text1"), desktop);
+    QCOMPARE(control<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestForm1::restoresTheStore_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QList<bool>>("selected");
+    QTest::addColumn<bool>("folderRowEnabled");
+    QTest::addColumn<QStringList>("errors");
+    const QStringList options { "Option1", "Option2", "Option3", "Option4", "Option5" };
+    QTest::newRow("semicolon") << options << QStringList { "False", "False", "True", "False", "False" }
+                               << QList<bool> { false, false, true, false, false, true, false } << true << QStringList {};
+    QTest::newRow("all five off") << options << QStringList { "False", "False", "False", "False", "False" }
+                                  << QList<bool> { false, false, false, false, false, true, false } << true
+                                  << QStringList {};
+    QTest::newRow("letter case and numbers") << QStringList { "Option1", "Option4" } << QStringList { "false", "2" }
+                                             << QList<bool> { false, false, false, true, false, true, false } << true
+                                             << QStringList {};
+    QTest::newRow("beside the input") << QStringList { "Option6", "Option7" } << QStringList { "False", "True" }
+                                      << QList<bool> { true, false, false, false, false, false, true } << false
+                                      << QStringList {};
+    QTest::newRow("not a boolean fails its own step")
+        << QStringList { "Option1", "Option2", "Option3" } << QStringList { "maybe", "False", "True" }
+        << QList<bool> { false, false, true, false, false, true, false } << true
+        << QStringList { "Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 11\r\rPlease email "
+                         "screenshot of this message to help@zentavo.test" };
+}
+
+void TestForm1::restoresTheStore()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, values);
+    QFETCH(QList<bool>, selected);
+    QFETCH(bool, folderRowEnabled);
+    QFETCH(QStringList, errors);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        storeValue(keys[i], values[i]);
+    storeValue("Text1", "");
+    storeValue("Other", " ; ");
+    Form1& form = start();
+    QList<bool> shown;
+    for (int number = 1; number <= 7; ++number)
+        shown << form.isOptionSelected(number);
+    QCOMPARE(shown, selected);
+    QCOMPARE(control<QGroupBox>("Frame6")->isEnabled(), folderRowEnabled);
+    QCOMPARE(control<QLineEdit>("Text1")->text(), QString()); // the desktop only stands in for an absent key
+    QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral(" ; "));
+    QCOMPARE(m_platform->messageTexts(), errors);
+    for (const auto& message : m_platform->messages) {
+        QCOMPARE(message.title, QStringLiteral("Application Error"));
+        QCOMPARE(message.icon, Platform::Icon::Warning);
+    }
+}
+
+void TestForm1::optionClicksWriteTheStore()
+{
+    start();
+    click("Option4");
+    QCOMPARE(QStringList({ stored("Option1"), stored("Option2"), stored("Option3"), stored("Option4"), stored("Option5") }),
+             QStringList({ "False", "False", "False", "True", "False" }));
+    click("Option7");
+    QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "False", "True" }));
+    QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
+    click("Option3");
+    QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
+    QCOMPARE(stored("Option3"), QStringLiteral("True"));
+    click("Option3"); // a selected option stays selected
+    QVERIFY(m_form->isOptionSelected(3));
+    click("Option6");
+    QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
+    QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "True", "False" }));
+}
+
+void TestForm1::textChangesWriteTheStore()
+{
+    start();
+    auto* folder = control<QLineEdit>("Text1");
+    folder->clear();
+    QCOMPARE(stored("Text1"), QString());
+    QStringList seen;
+    connect(folder, &QLineEdit::textChanged, this, [&] { seen << stored("Text1"); });
+    QTest::keyClicks(folder, "/out");
+    QCOMPARE(seen, QStringList({ "/", "/o", "/ou", "/out" }));
+    auto* delimiter = control<QLineEdit>("Text2");
+    delimiter->setText(" | ");
+    QCOMPARE(stored("Other"), QStringLiteral(" | "));
+    delimiter->clear();
+    QCOMPARE(stored("Other"), QString());
+}
+
+void TestForm1::emptyDelimiterCheck()
+{
+    Form1& form = start();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    click("Option1");
+    auto* delimiter = control<QLineEdit>("Text2");
+    delimiter->setFocus();
+    QTest::keyClick(delimiter, Qt::Key_Backspace);
+    QCOMPARE(delimiter->text(), QString());
+    // Another window taking over is no reason to complain.
+    QFocusEvent activation(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(delimiter, &activation);
+    QVERIFY(m_platform->messages.isEmpty());
+    // Moving on to another control is.
+    control<QLineEdit>("Text1")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_platform->messageTexts(), QStringList { "You forgot to input a value." });
+    QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
+    QCOMPARE(m_platform->messages[0].icon, Platform::Icon::None);
+    QTRY_VERIFY(delimiter->hasFocus());
+    // A text of any length passes.
+    QTest::keyClicks(delimiter, " | ");
+    control<QLineEdit>("Text1")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestForm1::browseForOutputFolder_data()
+{
+    QTest::addColumn<QString>("lastFolder");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("folderText");
+    QTest::addColumn<QString>("storedLastFolder");
+    QTest::newRow("cancelled") << "/before" << "" << "/kept/" << "/before";
+    QTest::newRow("a folder gets a separator") << "" << "/data/out" << "/data/out/" << "/data/out";
+    QTest::newRow("the root as it is") << "/before" << "/" << "/" << "/";
+}
+
+void TestForm1::browseForOutputFolder()
+{
+    QFETCH(QString, lastFolder);
+    QFETCH(QString, answer);
+    QFETCH(QString, folderText);
+    QFETCH(QString, storedLastFolder);
+    if (!lastFolder.isEmpty())
+        storeValue("LastFolderDot", lastFolder);
+    storeValue("Text1", "/kept/");
+    start();
+    m_platform->folderChoices << answer;
+    click("PushButton1");
+    QCOMPARE(m_platform->folderDialogs, QStringList { "Please select folder: | " + lastFolder });
+    QCOMPARE(control<QLineEdit>("Text1")->text(), folderText);
+    QCOMPARE(stored("Text1"), folderText);
+    QCOMPARE(stored("LastFolderDot"), storedLastFolder.isEmpty() ? QStringLiteral("<absent>") : storedLastFolder);
+}
+
+void TestForm1::helpMessage()
+{
+    start();
+    click("PushButton2");
+    QCOMPARE(m_platform->messageTexts(),
+             QStringList { "Some files with complicated structures can not be converted fully and will require manual "
+                           "processing later.\r\n\r\nIf you need to make changes to the output format, please email me "
+                           "(1) what you have and (2) what you want.\r\n\r\nhelp@zentavo.test" });
+    QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
+    QCOMPARE(m_platform->messages[0].icon, Platform::Icon::None);
+}
+
+void TestForm1::addFilesDialog()
+{
+    Form1& form = start();
+    const QString a = m_dir->filePath("a.json");
+    QFile(a).open(QIODevice::WriteOnly);
+    const QString missing = m_dir->filePath("missing.json");
+    m_platform->fileChoices << QStringList { a, missing } << QStringList {} << QStringList { a };
+    click("PushButton8");
+    click("PushButton8"); // cancelled
+    click("PushButton8");
+    QCOMPARE(m_platform->fileDialogs.first(),
+             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files | JSON Files (*.json)"));
+    QCOMPARE(form.itemCount(), 2);
+    QCOMPARE(form.itemText(1), a);
+    QCOMPARE(form.itemText(2), a);
+    QCOMPARE(m_platform->messageTexts(),
+             QStringList { missing + "\r\rwas not added because it has bad characters in the filename." });
+}
+
+void TestForm1::wholeRun()
+{
+    Form1& form = start();
+    QVERIFY(QDir(m_dir->path()).mkdir("out"));
+    QStringList inputs;
+    for (const char* name : { "people.json", "numbers.json" }) {
+        inputs << m_dir->filePath(name);
+        QFile file(inputs.back());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name == QByteArray("people.json") ? R"({"name":"Ann","age":30})" : "[1,2,3]");
+    }
+    m_platform->fileChoices << inputs;
+    click("PushButton8");
+    click("Option2");
+    control<QLineEdit>("Text1")->setText(m_dir->filePath("out"));
+    QList<bool> busyDuringRun;
+    m_platform->onYield = [&](int) {
+        busyDuringRun << form.isBusy();
+        click("PushButton7"); // a second press while the run is under way
+    };
+    click("PushButton7");
+    QCOMPARE(readBytes(m_dir->filePath("out/people.csv")), QByteArray("name, age, \r\nAnn, 30, \r\n"));
+    QCOMPARE(readBytes(m_dir->filePath("out/numbers.csv")), QByteArray("\r\n1, 2, 3, \r\n"));
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
+    QCOMPARE(m_platform->pauses, QList<double>({ 0.5, 0.5 }));
+    QVERIFY(!busyDuringRun.isEmpty() && !busyDuringRun.contains(false));
+    QVERIFY(!form.isBusy());
+    QCOMPARE(control<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
+    QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
+void TestForm1::runMessages()
+{
+    start();
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList { "No files added." });
+    const QString input = m_dir->filePath("a.json");
+    QFile(input).open(QIODevice::WriteOnly);
+    m_platform->fileChoices << QStringList { input };
+    click("PushButton8");
+    control<QLineEdit>("Text1")->setText(m_dir->filePath("nowhere"));
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Folder does not exist. Please select another folder."));
+    click("Option7"); // the folder text no longer matters
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Done."));
+    QCOMPARE(readBytes(m_dir->filePath("a.csv")), QByteArray("\r\n\r\n"));
+}
+
+void TestForm1::hoverPointers()
+{
+    // A hand cursor beside the program: buttons show it, the background the default pointer.
+    QVERIFY(QFile::copy(QStringLiteral(ZENTAVO_HAND_CURSOR), m_dir->filePath("HAND-M.CUR")));
+    Form1& form = start();
+    const auto moveOver = [&](const char* name) {
+        auto* target = control<QWidget>(name);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    };
+    moveOver("PushButton7");
+    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(form.cursor().hotSpot(), QPoint(10, 1));
+    moveOver("Frame2");
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    moveOver("PushButton1");
+    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    moveOver("Text1");
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    // While busy, moving changes nothing; the busy pointer covers the controls too.
+    form.setBusyPointer(true);
+    moveOver("PushButton2");
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    QVERIFY(form.isBusy());
+    QCOMPARE(control<QWidget>("Text2")->cursor().shape(), Qt::WaitCursor);
+    form.setBusyPointer(false);
+    moveOver("PushButton8");
+    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+}
+
+void TestForm1::startUpHelpers()
+{
+    QCOMPARE(applicationTitleFor("Zentavo"), QStringLiteral("Zentavo"));
+    QCOMPARE(applicationTitleFor("Zentavo JSON Converter"), QStringLiteral("Zentavo JSON"));
+    QCOMPARE(applicationTitleFor("An exceedingly long product name that keeps going on"),
+             QStringLiteral("An exceedingly long product name that"));
+    TestPlatform platform;
+    platform.randomFractions = { 0.05, 0.06, 0.07 }; // draws 6, 7 and 8
+    for (int start = 0; start < 3; ++start)
+        OpenHomePageAtRandom(platform, "https://zentavo.test/");
+    QCOMPARE(platform.openedUrls, QList<QUrl> { QUrl("https://zentavo.test/") });
+    platform.randomFractions = { 0.06 };
+    OpenHomePageAtRandom(platform, QString());
+    QCOMPARE(platform.openedUrls.size(), 1);
+    QCOMPARE(booleanFromText("TRUE"), true);
+    QCOMPARE(booleanFromText("0"), false);
+    QCOMPARE(booleanFromText("-1"), true);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, booleanFromText("yes"));
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, booleanFromText(""));
+}
+
+void TestForm1::unwritableStoreIsReported()
+{
+    // The folder the store lives in is really a file: the write fails, is reported, and the window goes on.
+    const QString blocked = m_dir->filePath("config");
+    QFile(blocked).open(QIODevice::WriteOnly);
+    start();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked);
+    click("Option3");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QVERIFY(!m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.last().text.startsWith("Cannot save the setting \"Option"),
+             qPrintable(m_platform->messages.last().text));
+    QCOMPARE(m_platform->messages.last().title, QStringLiteral("Application Error"));
+    QVERIFY(m_form->isOptionSelected(3));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
