@@ -68,6 +68,7 @@ private slots:
     void runMessages();
     void hoverPointers();
     void startUpHelpers();
+    void skinAndTabOrder();
     void unwritableStoreIsReported();
 
 private:
@@ -399,6 +400,26 @@ void TestForm1::startUpHelpers()
     QCOMPARE(booleanFromText("-1"), true);
     QVERIFY_THROWS_EXCEPTION(RuntimeError, booleanFromText("yes"));
     QVERIFY_THROWS_EXCEPTION(RuntimeError, booleanFromText(""));
+}
+
+void TestForm1::skinAndTabOrder()
+{
+    // Without the skin file the window is white; with it, the colour of button faces.
+    QCOMPARE(start().palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(QDir(m_dir->path()).mkdir("x"));
+    QFile(m_dir->filePath("x/o.cjs")).open(QIODevice::WriteOnly);
+    Form1& form = start();
+    QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+    QStringList order;
+    QWidget* widget = control<QWidget>("ListView1");
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != control<QWidget>("ListView1"));
+    QCOMPARE(order, QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
+                                  "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4",
+                                  "Option7", "Option6", "Text1", "PushButton1" }));
 }
 
 void TestForm1::unwritableStoreIsReported()
