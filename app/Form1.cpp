@@ -6,8 +6,13 @@
 #include "conversion/Paths.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
+#include "filelist/SampleFiles.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -134,6 +139,15 @@ void Form1::createControls()
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twips(120, 630, 7800, 2535));
     ListView1->setToolTip(listHint);
+    // The list has a pointer of its own, and takes drops of files; items are moved by the window's own
+    // dragging, never dragged out to other programs.
+    ListView1->viewport()->setCursor(Qt::ArrowCursor);
+    ListView1->setDragEnabled(false);
+    ListView1->setAcceptDrops(true);
+    ListView1->viewport()->setAcceptDrops(true);
+    ListView1->viewport()->setMouseTracking(true);
+    ListView1->viewport()->installEventFilter(this);
+    ListView1->installEventFilter(this);
     button(PushButton8, "PushButton8", QStringLiteral("Add JSON File(s)"), this, twips(120, 3250, 3840, 405));
     button(PushButton9, "PushButton9", QStringLiteral("Add All JSON File(s) In Folder"), this,
            twips(4080, 3250, 3840, 405));
@@ -193,6 +207,10 @@ void Form1::createControls()
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(ListView1, &QTreeWidget::itemPressed, this, &Form1::ListView1_ItemClick);
 }
 
 void Form1::setTabOrder()
@@ -224,6 +242,18 @@ void Form1::Form_Load()
             m_handPointer = loadCursorFile(cursorFile);
     });
     trap.at(6, [&] { OpenHomePageAtRandom(m_platform, m_settings.homePage); });
+    // The sample files are recorded once per user: while the record is missing or empty.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        trap.at(7, [&] {
+            if (GetSetting(QStringLiteral("Snapshot"), QString()).isEmpty())
+                RecordSampleFiles();
+        });
+    }
+    trap.at(7, [&] {
+        const QString dragFile = m_settings.programFolder + QStringLiteral("/drag.ico");
+        if (FileExists(dragFile))
+            m_dragPointer = loadCursorFile(dragFile);
+    });
     trap.at(8, [&] {
         ListView1->setHeaderLabels({ QStringLiteral("JSON File(s)") });
         ListView1->header()->setStretchLastSection(false);
@@ -334,6 +364,152 @@ void Form1::PushButton8_Click()
     trap.at(2, [&] { addChosenFiles(chosen, *ListView1, [this](const QString& path) { message(refusalText(path)); }); });
 }
 
+AddFolder::ScanHooks Form1::scanHooks()
+{
+    return AddFolder::ScanHooks { [this] { m_platform.yield(); },
+                                  [this](const Main::ErrorReport& report) { reportError(report); } };
+}
+
+void Form1::PushButton9_Click()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton9_Click"));
+    QString lastFolderPath;
+    QString folder;
+    trap.at(1, [&] { lastFolderPath = GetSetting(QStringLiteral("LastFolder"), QString()); });
+    trap.at(2, [&] {
+        folder = AddFolder::BrowseForFolder(m_platform, this, QStringLiteral("Please select folder:"), lastFolderPath);
+    });
+    if (folder.isEmpty())
+        return;
+    trap.at(3, [&] { SaveSetting(QStringLiteral("LastFolder"), folder); });
+    trap.at(4, [&] { setBusyPointer(true); });
+    trap.at(5, [&] { AddFolder::collectFolderFiles(folder, QStringLiteral("*.json"), *ListView1, scanHooks()); });
+    trap.at(6, [&] { setBusyPointer(false); });
+}
+
+void Form1::PushButton4_Click()
+{
+    trapFor(QStringLiteral("PushButton4_Click")).at(1, [&] {
+        if (!isBusy())
+            ListView1->clear();
+    });
+}
+
+void Form1::PushButton5_Click()
+{
+    trapFor(QStringLiteral("PushButton5_Click")).at(1, [&] { LoadSampleFiles(); });
+}
+
+void Form1::RecordSampleFiles()
+{
+    const QString record = ScrambleText(samplePathList(m_settings.programFolder), sampleKey, [this] { m_platform.yield(); });
+    SaveSetting(QStringLiteral("Snapshot"), record);
+}
+
+void Form1::LoadSampleFiles()
+{
+    // An absent record reads as the word False, which names no file.
+    const QString record = GetSetting(QStringLiteral("Snapshot"), booleanText(false));
+    addSampleFiles(UnscrambleText(record, sampleKey, [this] { m_platform.yield(); }), *ListView1);
+    const auto answer = m_platform.showMessage(
+        this, m_applicationTitle,
+        QStringLiteral("Would you like this software to open the folder where these sample files are stored (so that "
+                       "you can view them before working with them)?"),
+        Platform::Icon::None, Platform::Buttons::YesNo);
+    if (answer == Platform::Answer::Yes)
+        m_platform.openUrl(QUrl::fromLocalFile(m_settings.programFolder + QStringLiteral("/Samples/")));
+}
+
+void Form1::ListView1_OLEDragDrop(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (Main::FolderExists(path))
+            AddFolder::collectFolderFiles(path, QStringLiteral("*.*"), *ListView1, scanHooks());
+        else
+            ListView1->append(path);
+    }
+}
+
+void Form1::removeSelectedItem()
+{
+    if (isBusy() || ListView1->count() == 0)
+        return;
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    if (!selected.isEmpty())
+        ListView1->remove(ListView1->indexOfTopLevelItem(selected.front()) + 1);
+}
+
+void Form1::ListView1_ItemClick(QTreeWidgetItem* item)
+{
+    ListView1->viewport()->setCursor(m_dragPointer ? *m_dragPointer : QCursor(Qt::ArrowCursor));
+    m_dragItem = ListView1->model()->index(ListView1->indexOfTopLevelItem(item), 0);
+}
+
+void Form1::ListView1_MouseMove(QPoint position)
+{
+    if (!isBusy())
+        setCursor(Qt::ArrowCursor);
+    if (!m_dragPressed)
+        return;
+    QTreeWidgetItem* hovered = ListView1->itemAt(position);
+    QTreeWidgetItem* dragItem = m_dragItem.isValid() ? ListView1->topLevelItem(m_dragItem.row()) : nullptr;
+    if (!hovered || !dragItem || hovered->text(0) == dragItem->text(0))
+        return;
+    const QString dragged = dragItem->text(0);
+    dragItem->setText(0, hovered->text(0));
+    hovered->setText(0, dragged);
+    ListView1->setCurrentItem(hovered);
+    m_dragItem = ListView1->model()->index(ListView1->indexOfTopLevelItem(hovered), 0);
+    // Near the top or bottom edge of the list, the next item comes into view.
+    const int band = ListView1->visualItemRect(hovered).height();
+    const int index = ListView1->indexOfTopLevelItem(hovered);
+    if (position.y() < band && index > 0)
+        ListView1->scrollToItem(ListView1->topLevelItem(index - 1));
+    else if (position.y() >= ListView1->viewport()->height() - band && index + 1 < ListView1->count())
+        ListView1->scrollToItem(ListView1->topLevelItem(index + 1));
+}
+
+bool Form1::listEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Only a list of files can be dropped; anything else shows the no-drop pointer.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+        if (files)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        ListView1_OLEDragDrop(drop->mimeData()->urls());
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        m_dragPressed = true;
+        return false;
+    case QEvent::MouseMove:
+        ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        // While an item is dragged, the list must not move its selection by itself.
+        return m_dragPressed;
+    case QEvent::MouseButtonRelease:
+        m_dragPressed = false;
+        ListView1->viewport()->setCursor(Qt::ArrowCursor);
+        return false;
+    case QEvent::MouseButtonDblClick:
+        removeSelectedItem();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Form1::hoverOverButton()
 {
     if (isBusy())
@@ -349,6 +525,15 @@ void Form1::hoverOverBackground()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ListView1 && watched == ListView1->viewport())
+        return listEvent(event) || QWidget::eventFilter(watched, event);
+    if (ListView1 && watched == ListView1) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            removeSelectedItem();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove) {
         if (qobject_cast<QPushButton*>(watched)) {
             hoverOverButton();

@@ -5,9 +5,11 @@
 
 #include "conversion/ConversionHost.h"
 #include "conversion/ConversionRun.h"
+#include "filelist/AddFolder.h"
 #include "filelist/Platform.h"
 
 #include <QCursor>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <array>
@@ -76,6 +78,17 @@ private:
     void PushButton2_Click();
     void PushButton7_Click();
     void PushButton8_Click();
+    void PushButton9_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void RecordSampleFiles();
+    void LoadSampleFiles();
+    void ListView1_OLEDragDrop(const QList<QUrl>& urls);
+    void ListView1_ItemClick(QTreeWidgetItem* item);
+    void ListView1_MouseMove(QPoint position);
+    void removeSelectedItem();
+    bool listEvent(QEvent* event);
+    AddFolder::ScanHooks scanHooks();
     void hoverOverButton();
     void hoverOverBackground();
 
@@ -86,6 +99,10 @@ private:
     Form1Settings m_settings;
     QString m_applicationTitle;
     std::optional<QCursor> m_handPointer;
+    std::optional<QCursor> m_dragPointer;
+    bool m_dragPressed = false;
+    // The dragged item, followed through removals (an index that the list keeps up to date).
+    QPersistentModelIndex m_dragItem;
     Main::ConversionRun m_run;
 
     QPushButton* PushButton1 = nullptr;

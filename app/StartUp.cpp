@@ -20,12 +20,6 @@ QString applicationTitleFor(const QString& name)
     return title;
 }
 
-bool FileExists(const QString& sPath)
-{
-    const QFileInfo info(sPath);
-    return info.exists() && info.lastModified().isValid();
-}
-
 QString GetDesktopFolder()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -47,17 +41,18 @@ std::optional<QCursor> loadCursorFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    // The header: reserved, type 2 (a cursor), count; then the first entry, whose bytes 4 to 7 hold
-    // the hot spot. All little-endian.
+    // The header: reserved, type (2 a cursor, 1 an icon), count; then the first entry, whose bytes 4 to 7
+    // hold a cursor's hot spot. All little-endian. An icon's hot spot is its centre.
     const auto word = [&bytes](int at) {
         return static_cast<int>(static_cast<uchar>(bytes.at(at)) | static_cast<uchar>(bytes.at(at + 1)) << 8);
     };
-    if (bytes.size() < 22 || word(2) != 2)
+    if (bytes.size() < 22 || (word(2) != 1 && word(2) != 2))
         return std::nullopt;
-    const int hotX = word(10);
-    const int hotY = word(12);
+    const bool isCursor = word(2) == 2;
+    const int hotX = isCursor ? word(10) : -1;
+    const int hotY = isCursor ? word(12) : -1;
     QPixmap image;
-    if (!image.loadFromData(bytes, "cur"))
+    if (!image.loadFromData(bytes, isCursor ? "cur" : "ico"))
         return std::nullopt;
     return QCursor(image, hotX, hotY);
 }

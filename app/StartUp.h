@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filelist/Admission.h"
 #include "filelist/Platform.h"
 
 #include "conversion/ErrorTrap.h"
@@ -16,9 +17,6 @@ inline const QString productName = QStringLiteral("Zentavo");
 // 40 characters long. A name without a space is its own title.
 QString applicationTitleFor(const QString& name);
 
-// True when the file's last-modified time can be read.
-bool FileExists(const QString& sPath);
-
 // The user's desktop folder followed by a separator. Throws FileError when there is none.
 QString GetDesktopFolder();
 
@@ -26,7 +24,8 @@ QString GetDesktopFolder();
 // opens nothing.
 void OpenHomePageAtRandom(Platform& platform, const QString& homePage);
 
-// A cursor file (.cur) with its hot spot, or nothing when it cannot be read.
+// A pointer from a cursor file (.cur, with its hot spot) or an icon file (.ico, pointing at its centre),
+// or nothing when it cannot be read.
 std::optional<QCursor> loadCursorFile(const QString& path);
 
 // The text of the "Application Error" box for a failing statement.

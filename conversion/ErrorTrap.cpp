@@ -24,7 +24,7 @@ QString ErrorTrap::describeCurrentException()
 
 void ErrorTrap::report(int line, const QString& description) const
 {
-    m_reporter(ErrorReport { m_location, line, description });
+    m_reporter(ErrorReport { m_location, line, description, m_project });
 }
 
 } // namespace Main

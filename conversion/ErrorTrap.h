@@ -27,6 +27,13 @@ public:
         , m_reporter(std::move(reporter))
     {
     }
+    // For a routine whose location text starts with a project of its own.
+    ErrorTrap(QString project, QString location, Reporter reporter)
+        : m_project(std::move(project))
+        , m_location(std::move(location))
+        , m_reporter(std::move(reporter))
+    {
+    }
 
     // Runs statement number `line`; returns false when it failed (and was reported).
     template <typename Statement>
@@ -47,6 +54,7 @@ private:
     static QString describeCurrentException();
     void report(int line, const QString& description) const;
 
+    QString m_project = ErrorReport().project;
     QString m_location;
     Reporter m_reporter;
 };

@@ -1,5 +1,8 @@
 #include "Admission.h"
 
+#include "FileAttributes.h"
+
+#include <QDateTime>
 #include <QFileInfo>
 
 bool HasBadCharacters(const QString& sPath)
@@ -17,4 +20,20 @@ bool IsExistingFile(const QString& sPath)
         return false;
     const QFileInfo info(sPath);
     return info.exists() && !info.isDir();
+}
+
+bool FileExists(const QString& sPath)
+{
+    const QFileInfo info(sPath);
+    return info.exists() && info.lastModified().isValid();
+}
+
+bool isTemporaryName(const QString& name)
+{
+    return name.startsWith(u'~');
+}
+
+bool isHiddenArchive(const QString& path)
+{
+    return fileAttributes(path) == Attribute::hidden + Attribute::archive;
 }

@@ -10,3 +10,12 @@ bool HasBadCharacters(const QString& sPath);
 
 // True when the path names an existing file that can be opened (a folder never passes).
 bool IsExistingFile(const QString& sPath);
+
+// True when the file's last-modified time can be read.
+bool FileExists(const QString& sPath);
+
+// The folder-based ways of adding skip temporary files, whose names start with "~".
+bool isTemporaryName(const QString& name);
+
+// ... and files whose attributes are exactly hidden + archive.
+bool isHiddenArchive(const QString& path);
