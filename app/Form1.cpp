@@ -502,9 +502,13 @@ bool Form1::listEvent(QEvent* event)
         m_dragPressed = false;
         ListView1->viewport()->setCursor(Qt::ArrowCursor);
         return false;
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+        // The first click of the two has selected the item under the pointer.
+        if (QTreeWidgetItem* item = ListView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            ListView1->setCurrentItem(item);
         removeSelectedItem();
         return true;
+    }
     default:
         return false;
     }

@@ -1,0 +1,237 @@
+#include "TestPlatform.h"
+
+#include "app/Form1.h"
+#include "filelist/SampleFiles.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString stored(const QString& key)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    settings.beginGroup("Zentavo");
+    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<absent>");
+}
+
+void makeFiles(const QString& root, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QDir(root).mkpath(QFileInfo(name).path());
+        QFile file(root + "/" + name);
+        file.open(QIODevice::WriteOnly);
+    }
+}
+
+} // namespace
+
+// Every way of filling and editing the list, in the real window on the offscreen platform.
+class TestListWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void addAllFilesOfFolder();
+    void busyScanRefusesRemovalButNotAdding();
+    void dropsOfFilesAndFolders();
+    void dropOfTextIsRefused();
+    void removesAndClears();
+    void reordersByDragging();
+    void sampleFiles();
+
+private:
+    Form1& start();
+    FileListView* list() const { return m_form->findChild<FileListView*>("ListView1"); }
+    void click(const char* name) { QTest::mouseClick(m_form->findChild<QPushButton*>(name), Qt::LeftButton); }
+    QStringList items() const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestListWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    settings.clear();
+    settings.sync();
+    m_platform = std::make_unique<TestPlatform>();
+}
+
+void TestListWindow::cleanup()
+{
+    m_form.reset();
+}
+
+Form1& TestListWindow::start()
+{
+    m_form = std::make_unique<Form1>(*m_platform, Form1Settings { path("program"), "help@zentavo.test", QString() });
+    m_form->Form_Load();
+    m_form->show();
+    return *m_form;
+}
+
+QStringList TestListWindow::items() const
+{
+    QStringList texts;
+    for (int index = 1; index <= list()->count(); ++index)
+        texts << list()->itemText(index).mid(m_dir->path().size() + 1);
+    return texts;
+}
+
+void TestListWindow::addAllFilesOfFolder()
+{
+    makeFiles(path("data"), { "a.json", "b.JSON", "notes.txt", "~a.json", "sub/c.json" });
+    start();
+    m_platform->folderChoices << path("data") << "" << path("data/sub");
+    click("PushButton9");
+    QCOMPARE(items(), QStringList({ "data/a.json", "data/b.JSON", "data/sub/c.json" }));
+    QCOMPARE(stored("LastFolder"), path("data"));
+    click("PushButton9"); // cancelled: nothing changes
+    QCOMPARE(stored("LastFolder"), path("data"));
+    click("PushButton9");
+    QCOMPARE(m_platform->folderDialogs, QStringList({ "Please select folder: | ",
+                                                      "Please select folder: | " + path("data"),
+                                                      "Please select folder: | " + path("data") }));
+    QCOMPARE(items().size(), 4);
+    QVERIFY(!m_form->isBusy());
+}
+
+void TestListWindow::busyScanRefusesRemovalButNotAdding()
+{
+    makeFiles(path("data"), { "one/a.json", "two/b.json" });
+    makeFiles(m_dir->path(), { "extra.json" });
+    Form1& form = start();
+    m_platform->folderChoices << path("data");
+    m_platform->fileChoices << QStringList { path("extra.json") };
+    QList<bool> busy;
+    m_platform->onYield = [&](int number) {
+        busy << form.isBusy();
+        if (number == 1) {
+            click("PushButton8"); // adding by dialog still works
+            list()->setCurrentItem(list()->topLevelItem(0));
+            click("PushButton4"); // clearing does not
+            QTest::keyClick(list(), Qt::Key_Delete); // nor removing
+        }
+    };
+    click("PushButton9");
+    QCOMPARE(items(), QStringList({ "extra.json", "data/one/a.json", "data/two/b.json" }));
+    QVERIFY(!busy.isEmpty() && !busy.contains(false));
+    QVERIFY(!form.isBusy());
+}
+
+void TestListWindow::dropsOfFilesAndFolders()
+{
+    makeFiles(path("drop"), { "x.json", "picture.png", "tree/y.json", "tree/~skip.json", "tree/deeper/z.txt",
+                              "other/w.json" });
+    start();
+    auto* mime = new QMimeData;
+    mime->setUrls({ QUrl::fromLocalFile(path("drop/x.json")), QUrl::fromLocalFile(path("drop/picture.png")),
+                    QUrl::fromLocalFile(path("drop/tree")), QUrl::fromLocalFile(path("drop/other")),
+                    QUrl::fromLocalFile(path("drop/gone.json")) });
+    QWidget* target = list()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(items(), QStringList({ "drop/x.json", "drop/picture.png", "drop/tree/y.json", "drop/tree/deeper/z.txt",
+                                    "drop/other/w.json", "drop/gone.json" }));
+    delete mime;
+}
+
+void TestListWindow::dropOfTextIsRefused()
+{
+    start();
+    QMimeData mime;
+    mime.setText("{\"a\":1}");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list()->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list()->viewport(), &move);
+    QVERIFY(!move.isAccepted());
+    QCOMPARE(list()->count(), 0);
+}
+
+void TestListWindow::removesAndClears()
+{
+    Form1& form = start();
+    QTest::keyClick(list(), Qt::Key_Delete); // an empty list: nothing happens
+    for (const char* name : { "a", "b", "c", "d" })
+        list()->append(path(name));
+    list()->setCurrentItem(list()->topLevelItem(1));
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(items(), QStringList({ "a", "c", "d" }));
+    const QRect row = list()->visualItemRect(list()->topLevelItem(2));
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QCOMPARE(items(), QStringList({ "a", "c" }));
+    form.setBusyPointer(true);
+    click("PushButton4");
+    QCOMPARE(list()->count(), 2);
+    form.setBusyPointer(false);
+    click("PushButton4");
+    QCOMPARE(list()->count(), 0);
+}
+
+void TestListWindow::reordersByDragging()
+{
+    start();
+    for (const char* name : { "A", "B", "C", "D", "B" })
+        list()->append(path(name));
+    QWidget* viewport = list()->viewport();
+    const auto centre = [&](int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+    QTest::mouseMove(viewport, centre(1));
+    QTest::mouseMove(viewport, centre(2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
+    QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
+    QCOMPARE(list()->currentItem(), list()->topLevelItem(2));
+    // An item over another with the same text changes nothing.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+    QTest::mouseMove(viewport, centre(4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(4));
+    QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
+    // Without a pressed button, moving over the list moves nothing.
+    QTest::mouseMove(viewport, centre(1));
+    QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
+}
+
+void TestListWindow::sampleFiles()
+{
+    makeFiles(path("program"), { "Samples/flat.json", "Samples/nested.json" });
+    start();
+    QVERIFY(stored("Snapshot") != "<absent>");
+    QCOMPARE(UnscrambleText(stored("Snapshot"), sampleKey, [] {}),
+             path("program/Samples/flat.json") + "|" + path("program/Samples/nested.json"));
+    m_platform->answers << Platform::Answer::No << Platform::Answer::Yes;
+    click("PushButton5");
+    click("PushButton5");
+    QCOMPARE(items(), QStringList({ "program/Samples/flat.json", "program/Samples/nested.json" }));
+    const QString question = "Would you like this software to open the folder where these sample files are stored (so "
+                             "that you can view them before working with them)?";
+    QCOMPARE(m_platform->messageTexts(), QStringList({ question, question }));
+    QCOMPARE(m_platform->messages[0].buttons, Platform::Buttons::YesNo);
+    QCOMPARE(m_platform->openedUrls, QList<QUrl> { QUrl::fromLocalFile(path("program/Samples/")) });
+    // A record removed while the program runs: nothing is added, the question still comes.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    settings.remove("Zentavo/Snapshot");
+    settings.sync();
+    list()->clear();
+    m_platform->answers << Platform::Answer::No;
+    click("PushButton5");
+    QCOMPARE(list()->count(), 0);
+    QCOMPARE(m_platform->messages.size(), 3);
+}
+
+QTEST_MAIN(TestListWindow)
+#include "tst_listwindow.moc"
