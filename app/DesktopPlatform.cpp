@@ -60,6 +60,14 @@ void DesktopPlatform::openUrl(const QUrl& url)
 
 void DesktopPlatform::yield()
 {
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < yieldIntervalMs)
+        return;
+    processEvents();
+    m_sinceEvents.start();
+}
+
+void DesktopPlatform::processEvents()
+{
     QCoreApplication::processEvents();
 }
 

@@ -2,6 +2,8 @@
 
 #include "filelist/Platform.h"
 
+#include <QElapsedTimer>
+
 #include <random>
 
 // The platform as the desktop provides it: Qt's message boxes and file dialogs, the desktop services,
@@ -19,6 +21,15 @@ public:
     void pause(double seconds) override;
     double randomFraction() override;
 
+protected:
+    // Processes the pending events; the yields that fall due call it.
+    virtual void processEvents();
+
 private:
+    // Long loops yield tens of thousands of times; processing events at most this often keeps the window
+    // answering without repainting a growing list at every step.
+    static constexpr qint64 yieldIntervalMs = 50;
+
     std::mt19937 m_random;
+    QElapsedTimer m_sinceEvents;
 };

@@ -110,11 +110,13 @@ QStringList ListFilesInFolder(const QString& sFolder, const QString& sPattern)
     const QString pattern = sPattern == QStringLiteral("*.*") ? QStringLiteral("*") : sPattern;
     QDir directory(folder);
     directory.setNameFilters({ pattern });
-    const QStringList names = directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    // The listing's own file information answers whether each entry is an existing file.
+    const QFileInfoList entries =
+        directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     QStringList files;
-    for (const QString& name : names) {
-        if (IsExistingFile(folder + name))
-            files << name;
+    for (const QFileInfo& entry : entries) {
+        if (entry.exists() && !entry.isDir())
+            files << entry.fileName();
     }
     return files;
 }
@@ -133,12 +135,16 @@ void collectFolderFiles(const QString& startFolder, const QString& pattern, File
     QStringList folders { startFolder + Main::pathSeparator };
     GetSubDirectories2016(folders, true, hooks);
     for (const QString& entry : std::as_const(folders)) {
+        // Listing thousands of folders takes seconds: the window goes on answering meanwhile.
+        hooks.yield();
         const QString folder = entry.chopped(1);
         for (const QString& name : ListFilesInFolder(folder, pattern)) {
             if (isTemporaryName(name))
                 continue;
+            // The listing has just found each name to be an existing file; only a hidden name can carry
+            // the hidden + archive attributes.
             const QString path = folder + Main::pathSeparator + name;
-            if (!IsExistingFile(path) || isHiddenArchive(path))
+            if (name.startsWith(u'.') && isHiddenArchive(path))
                 continue;
             items.append(Main::CollapseBackslashes(path));
         }
