@@ -5,6 +5,7 @@
 
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void removesAndClears();
     void reordersByDragging();
     void sampleFiles();
+    void dragScrollsNearTheEdges();
 
 private:
     Form1& start();
@@ -185,15 +187,19 @@ void TestListWindow::removesAndClears()
 
 void TestListWindow::reordersByDragging()
 {
+    QVERIFY(QDir().mkpath(path("program")));
+    QVERIFY(QFile::copy(QStringLiteral(ZENTAVO_DRAG_POINTER), path("program/drag.ico")));
     start();
     for (const char* name : { "A", "B", "C", "D", "B" })
         list()->append(path(name));
     QWidget* viewport = list()->viewport();
     const auto centre = [&](int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); };
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+    QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor); // the drag pointer
     QTest::mouseMove(viewport, centre(1));
     QTest::mouseMove(viewport, centre(2));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
+    QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
     QCOMPARE(list()->currentItem(), list()->topLevelItem(2));
     // An item over another with the same text changes nothing.
@@ -231,6 +237,26 @@ void TestListWindow::sampleFiles()
     click("PushButton5");
     QCOMPARE(list()->count(), 0);
     QCOMPARE(m_platform->messages.size(), 3);
+}
+
+void TestListWindow::dragScrollsNearTheEdges()
+{
+    start();
+    for (int i = 0; i < 40; ++i)
+        list()->append(path(QStringLiteral("item%1").arg(i, 2, 10, QChar('0'))));
+    QWidget* viewport = list()->viewport();
+    auto* bar = list()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    // Dragging the first item down through the rows: in the bottom band, the list scrolls down.
+    const int rowHeight = list()->visualItemRect(list()->topLevelItem(0)).height();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, list()->visualItemRect(list()->topLevelItem(0)).center());
+    for (int step = 1; step < 30; ++step) {
+        QTreeWidgetItem* below = list()->itemAt(QPoint(10, viewport->height() - rowHeight / 2));
+        QTest::mouseMove(viewport, list()->visualItemRect(below).center());
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(items().indexOf("item00") > 10);
 }
 
 QTEST_MAIN(TestListWindow)

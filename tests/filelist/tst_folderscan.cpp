@@ -70,6 +70,7 @@ private slots:
     void collectsBreadthFirst();
     void refusesBadNamesAndLoops();
     void dropsFolderThatGoesAway();
+    void longPathsAreNotEntered();
     void unreadableStartFolder();
     void isBadFolderName_data();
     void isBadFolderName();
@@ -130,6 +131,21 @@ void TestFolderScan::dropsFolderThatGoesAway()
         }
     }));
     QCOMPARE(relative(m_root, folders), QStringList({ "first/", "second/", "first/sub/" }));
+}
+
+void TestFolderScan::longPathsAreNotEntered()
+{
+    // A folder whose path reaches 260 characters is collected but not looked into.
+    QString deep = m_root;
+    QStringList expected { "" };
+    while (deep.size() < 260) {
+        deep += QString(40, u'd') + "/";
+        expected << deep.mid(m_root.size());
+    }
+    QVERIFY(QDir().mkpath(deep + "below/"));
+    QStringList folders { m_root };
+    GetSubDirectories2016(folders, true, quietHooks());
+    QCOMPARE(relative(m_root, folders), expected);
 }
 
 void TestFolderScan::unreadableStartFolder()
