@@ -183,24 +183,8 @@ void Form1::createControls()
     option(1)->setChecked(true);
     option(6)->setChecked(true);
 
-    for (int number : delimiterOptions) {
-        connect(option(number), &QAbstractButton::toggled, this, [this, number](bool selected) {
-            if (!selected)
-                return;
-            for (int other : delimiterOptions)
-                option(other)->setChecked(other == number);
-            DelimiterOption_Click();
-        });
-    }
-    for (int number : saveOptions) {
-        connect(option(number), &QAbstractButton::toggled, this, [this, number](bool selected) {
-            if (!selected)
-                return;
-            for (int other : saveOptions)
-                option(other)->setChecked(other == number);
-            SaveOption_Click();
-        });
-    }
+    connectOptionGroup(delimiterOptions, &Form1::DelimiterOption_Click);
+    connectOptionGroup(saveOptions, &Form1::SaveOption_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
@@ -211,6 +195,20 @@ void Form1::createControls()
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(ListView1, &QTreeWidget::itemPressed, this, &Form1::ListView1_ItemClick);
+}
+
+void Form1::connectOptionGroup(std::span<const int> group, void (Form1::*handler)())
+{
+    // Becoming selected clears the rest of the group and runs the handler; being cleared runs nothing.
+    for (int number : group) {
+        connect(option(number), &QAbstractButton::toggled, this, [this, group, number, handler](bool selected) {
+            if (!selected)
+                return;
+            for (int other : group)
+                option(other)->setChecked(other == number);
+            (this->*handler)();
+        });
+    }
 }
 
 void Form1::setTabOrder()
@@ -237,9 +235,13 @@ void Form1::Form_Load()
     trap.at(3, [&] { setWindowIcon(applicationIcon()); });
     trap.at(4, [&] { m_applicationTitle = applicationTitleFor(productName); });
     trap.at(5, [&] {
-        const QString cursorFile = m_settings.programFolder + QStringLiteral("/HAND-M.CUR");
-        if (FileExists(cursorFile))
-            m_handPointer = loadCursorFile(cursorFile);
+        const QString handFile = m_settings.programFolder + QStringLiteral("/HAND-M.CUR");
+        if (FileExists(handFile))
+            m_handPointer = loadCursorFile(handFile);
+        // The list's pointer while an item is dragged.
+        const QString dragFile = m_settings.programFolder + QStringLiteral("/drag.ico");
+        if (FileExists(dragFile))
+            m_dragPointer = loadCursorFile(dragFile);
     });
     trap.at(6, [&] { OpenHomePageAtRandom(m_platform, m_settings.homePage); });
     // The sample files are recorded once per user: while the record is missing or empty.
@@ -249,11 +251,6 @@ void Form1::Form_Load()
                 RecordSampleFiles();
         });
     }
-    trap.at(7, [&] {
-        const QString dragFile = m_settings.programFolder + QStringLiteral("/drag.ico");
-        if (FileExists(dragFile))
-            m_dragPointer = loadCursorFile(dragFile);
-    });
     trap.at(8, [&] {
         ListView1->setHeaderLabels({ QStringLiteral("JSON File(s)") });
         ListView1->header()->setStretchLastSection(false);

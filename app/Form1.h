@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <span>
 #include <optional>
 
 class QGroupBox;
@@ -64,6 +65,7 @@ protected:
 
 private:
     void createControls();
+    void connectOptionGroup(std::span<const int> group, void (Form1::*handler)());
     void setTabOrder();
     OptionButton* option(int number) const { return m_options.at(static_cast<size_t>(number)); }
     void ApplySkin();
