@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include "app/Form1.h"
@@ -34,12 +35,6 @@ void storeValue(const QString& key, const QString& value)
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
     settings.beginGroup("Zentavo");
     settings.setValue(key, value);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 const QString supportAddress = QStringLiteral("help@zentavo.test");

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestHost.h"
 
 #include "conversion/ConversionRun.h"
@@ -9,12 +10,6 @@
 using namespace Main;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList messageTexts(const TestHost& host)
 {

@@ -1,3 +1,5 @@
+#include "PlainList.h"
+
 #include "filelist/AddFolder.h"
 #include "filelist/FileAttributes.h"
 #include "filelist/SampleFiles.h"
@@ -11,19 +13,6 @@
 using namespace AddFolder;
 
 namespace {
-
-class PlainList : public FileListItems
-{
-public:
-    QStringList items;
-
-    int count() const override { return static_cast<int>(items.size()); }
-    QString itemText(int index) const override { return items.at(index - 1); }
-    void setItemText(int index, const QString& text) override { items[index - 1] = text; }
-    void append(const QString& path) override { items << path; }
-    void remove(int index) override { items.removeAt(index - 1); }
-    void clear() override { items.clear(); }
-};
 
 // Makes the files and folders named (a name ending in "/" is a folder) under `root`.
 void makeTree(const QString& root, const QStringList& names)
