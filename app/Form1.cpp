@@ -320,18 +320,25 @@ void Form1::Text2_LostFocus()
     Text2->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::PushButton1_Click()
+QString Form1::browseFromStoredFolder(Main::ErrorTrap& trap, const QString& key, int saveStatement)
 {
-    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton1_Click"));
     QString startFolder;
     QString folder;
-    trap.at(1, [&] { startFolder = GetSetting(QStringLiteral("LastFolderDot"), QString()); });
+    trap.at(1, [&] { startFolder = GetSetting(key, QString()); });
     trap.at(2, [&] {
         folder = AddFolder::BrowseForFolder(m_platform, this, QStringLiteral("Please select folder:"), startFolder);
     });
+    if (!folder.isEmpty())
+        trap.at(saveStatement, [&] { SaveSetting(key, folder); });
+    return folder;
+}
+
+void Form1::PushButton1_Click()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton1_Click"));
+    const QString folder = browseFromStoredFolder(trap, QStringLiteral("LastFolderDot"), 4);
     if (folder.isEmpty())
         return;
-    trap.at(4, [&] { SaveSetting(QStringLiteral("LastFolderDot"), folder); });
     trap.at(5, [&] { Text1->setText(folder.endsWith(Main::pathSeparator) ? folder : folder + Main::pathSeparator); });
 }
 
@@ -370,15 +377,9 @@ AddFolder::ScanHooks Form1::scanHooks()
 void Form1::PushButton9_Click()
 {
     Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton9_Click"));
-    QString lastFolderPath;
-    QString folder;
-    trap.at(1, [&] { lastFolderPath = GetSetting(QStringLiteral("LastFolder"), QString()); });
-    trap.at(2, [&] {
-        folder = AddFolder::BrowseForFolder(m_platform, this, QStringLiteral("Please select folder:"), lastFolderPath);
-    });
+    const QString folder = browseFromStoredFolder(trap, QStringLiteral("LastFolder"), 3);
     if (folder.isEmpty())
         return;
-    trap.at(3, [&] { SaveSetting(QStringLiteral("LastFolder"), folder); });
     trap.at(4, [&] { setBusyPointer(true); });
     trap.at(5, [&] { AddFolder::collectFolderFiles(folder, QStringLiteral("*.json"), *ListView1, scanHooks()); });
     trap.at(6, [&] { setBusyPointer(false); });

@@ -94,6 +94,9 @@ private:
     void hoverOverButton();
     void hoverOverBackground();
 
+    // Lets the user choose a folder, starting at the one stored under `key`; stores the choice there (as
+    // statement `saveStatement`). Empty when cancelled.
+    QString browseFromStoredFolder(Main::ErrorTrap& trap, const QString& key, int saveStatement);
     void message(const QString& text);
     Main::ErrorTrap trapFor(const QString& routine);
 

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestStore.h"
 #include "TestPlatform.h"
 
 #include "app/Form1.h"
@@ -17,25 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-}
-
-QString stored(const QString& key)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-    settings.beginGroup("Zentavo");
-    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<absent>");
-}
-
-void storeValue(const QString& key, const QString& value)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-    settings.beginGroup("Zentavo");
-    settings.setValue(key, value);
-}
 
 const QString supportAddress = QStringLiteral("help@zentavo.test");
 
@@ -84,9 +66,7 @@ void TestForm1::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings settings = store();
-    settings.clear();
-    settings.sync();
+    clearStore();
     m_platform = std::make_unique<TestPlatform>();
 }
 

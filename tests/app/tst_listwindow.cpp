@@ -1,4 +1,5 @@
 #include "TestPlatform.h"
+#include "TestStore.h"
 
 #include "app/Form1.h"
 #include "filelist/SampleFiles.h"
@@ -11,13 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-QString stored(const QString& key)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-    settings.beginGroup("Zentavo");
-    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<absent>");
-}
 
 void makeFiles(const QString& root, const QStringList& names)
 {
@@ -63,9 +57,7 @@ void TestListWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-    settings.clear();
-    settings.sync();
+    clearStore();
     m_platform = std::make_unique<TestPlatform>();
 }
 
@@ -229,9 +221,7 @@ void TestListWindow::sampleFiles()
     QCOMPARE(m_platform->messages[0].buttons, Platform::Buttons::YesNo);
     QCOMPARE(m_platform->openedUrls, QList<QUrl> { QUrl::fromLocalFile(path("program/Samples/")) });
     // A record removed while the program runs: nothing is added, the question still comes.
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
-    settings.remove("Zentavo/Snapshot");
-    settings.sync();
+    removeStored("Snapshot");
     list()->clear();
     m_platform->answers << Platform::Answer::No;
     click("PushButton5");
