@@ -2,11 +2,13 @@
 #include "TestStore.h"
 #include "TestPlatform.h"
 
+#include "app/DesktopPlatform.h"
 #include "app/Form1.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "json/Error.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -46,6 +48,7 @@ private slots:
     void hoverPointers();
     void startUpHelpers();
     void skinAndTabOrder();
+    void desktopYieldsAtMostEvery50Ms();
     void unwritableStoreIsReported();
 
 private:
@@ -395,6 +398,31 @@ void TestForm1::skinAndTabOrder()
     QCOMPARE(order, QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
                                   "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4",
                                   "Option7", "Option6", "Text1", "PushButton1" }));
+}
+
+void TestForm1::desktopYieldsAtMostEvery50Ms()
+{
+    // Counts how often the desktop platform really processes events.
+    class CountingPlatform : public DesktopPlatform
+    {
+    public:
+        int processed = 0;
+
+    protected:
+        void processEvents() override
+        {
+            ++processed;
+            DesktopPlatform::processEvents();
+        }
+    };
+    CountingPlatform platform;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10000; ++i)
+        platform.yield();
+    if (clock.elapsed() < 50)
+        QCOMPARE(platform.processed, 1);
+    QTRY_VERIFY((platform.yield(), platform.processed >= 2));
 }
 
 void TestForm1::unwritableStoreIsReported()
