@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -420,6 +421,9 @@ void Form1::LoadSampleFiles()
 
 void Form1::ListView1_OLEDragDrop(const QList<QUrl>& urls)
 {
+    // A drop does not make the window busy, but closing the window during its scan still ends at once.
+    ++m_dropsUnderWay;
+    const auto finished = qScopeGuard([this] { --m_dropsUnderWay; });
     for (const QUrl& url : urls) {
         const QString path = url.toLocalFile();
         if (Main::FolderExists(path))
@@ -559,7 +563,7 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     // Closing ends the program at once, even in the middle of a conversion or a folder scan: every
     // setting is already stored, and unfinished output files are temporary ones.
-    if (isBusy() || m_run.isBusy())
+    if (isBusy() || m_run.isBusy() || m_dropsUnderWay > 0)
         std::_Exit(0);
     event->accept();
 }

@@ -106,6 +106,7 @@ private:
     std::optional<QCursor> m_handPointer;
     std::optional<QCursor> m_dragPointer;
     bool m_dragPressed = false;
+    int m_dropsUnderWay = 0;
     // The dragged item, followed through removals (an index that the list keeps up to date).
     QPersistentModelIndex m_dragItem;
     Main::ConversionRun m_run;
