@@ -6,6 +6,7 @@
 #include "conversion/Paths.h"
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
+#include "filelist/Admission.h"
 #include "filelist/SampleFiles.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "filelist/Admission.h"
 #include "filelist/Platform.h"
 
 #include "conversion/ErrorTrap.h"

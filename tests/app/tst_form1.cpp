@@ -1,6 +1,5 @@
 #include "TestFiles.h"
-#include "TestStore.h"
-#include "TestPlatform.h"
+#include "WindowTest.h"
 
 #include "app/DesktopPlatform.h"
 #include "app/Form1.h"
@@ -26,7 +25,7 @@ const QString supportAddress = QStringLiteral("help@zentavo.test");
 } // namespace
 
 // Drives the real main window on the offscreen platform.
-class TestForm1 : public QObject
+class TestForm1 : public WindowTest
 {
     Q_OBJECT
 
@@ -52,38 +51,17 @@ private slots:
     void unwritableStoreIsReported();
 
 private:
-    Form1& start();
-    template <typename T>
-    T* control(const char* name) const
-    {
-        return m_form->findChild<T*>(QString::fromLatin1(name));
-    }
-    void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<Form1> m_form;
+    Form1& start() { return startWindow(m_dir->path(), supportAddress); }
 };
 
 void TestForm1::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    clearStore();
-    m_platform = std::make_unique<TestPlatform>();
+    prepare();
 }
 
 void TestForm1::cleanup()
 {
-    m_form.reset();
-}
-
-Form1& TestForm1::start()
-{
-    m_form = std::make_unique<Form1>(*m_platform, Form1Settings { m_dir->path(), supportAddress, QString() });
-    m_form->Form_Load();
-    m_form->show();
-    return *m_form;
+    finish();
 }
 
 void TestForm1::firstStartWithEmptyStore()

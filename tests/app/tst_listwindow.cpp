@@ -1,5 +1,4 @@
-#include "TestPlatform.h"
-#include "TestStore.h"
+#include "WindowTest.h"
 
 #include "app/Form1.h"
 #include "filelist/SampleFiles.h"
@@ -25,7 +24,7 @@ void makeFiles(const QString& root, const QStringList& names)
 } // namespace
 
 // Every way of filling and editing the list, in the real window on the offscreen platform.
-class TestListWindow : public QObject
+class TestListWindow : public WindowTest
 {
     Q_OBJECT
 
@@ -42,36 +41,20 @@ private slots:
     void dragScrollsNearTheEdges();
 
 private:
-    Form1& start();
-    FileListView* list() const { return m_form->findChild<FileListView*>("ListView1"); }
-    void click(const char* name) { QTest::mouseClick(m_form->findChild<QPushButton*>(name), Qt::LeftButton); }
+    Form1& start() { return startWindow(path("program"), "help@zentavo.test"); }
+    FileListView* list() const { return control<FileListView>("ListView1"); }
     QStringList items() const;
     QString path(const QString& name) const { return m_dir->filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<Form1> m_form;
 };
 
 void TestListWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    clearStore();
-    m_platform = std::make_unique<TestPlatform>();
+    prepare();
 }
 
 void TestListWindow::cleanup()
 {
-    m_form.reset();
-}
-
-Form1& TestListWindow::start()
-{
-    m_form = std::make_unique<Form1>(*m_platform, Form1Settings { path("program"), "help@zentavo.test", QString() });
-    m_form->Form_Load();
-    m_form->show();
-    return *m_form;
+    finish();
 }
 
 QStringList TestListWindow::items() const

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TestPlatform.h"
+#include "TestStore.h"
+
+#include "app/Form1.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// What the window tests share: a fresh folder, an empty settings store and a test platform for every
+// test function, and the real window started over them.
+class WindowTest : public QObject
+{
+protected:
+    // For init(): everything fresh.
+    void prepare()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        clearStore();
+        m_platform = std::make_unique<TestPlatform>();
+    }
+    // For cleanup().
+    void finish() { m_form.reset(); }
+
+    // Starts the window as the program does, with the given folder beside "the program".
+    Form1& startWindow(const QString& programFolder, const QString& supportAddress)
+    {
+        m_form = std::make_unique<Form1>(*m_platform, Form1Settings { programFolder, supportAddress, QString() });
+        m_form->Form_Load();
+        m_form->show();
+        return *m_form;
+    }
+
+    template <typename T>
+    T* control(const char* name) const
+    {
+        return m_form->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<Form1> m_form;
+};
