@@ -2,14 +2,17 @@
 
 #include "ConvertText.h"
 #include "FileError.h"
+#include "FileWrite.h"
 #include "Paths.h"
 
 #include "json/Error.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace Main {
@@ -46,7 +49,21 @@ bool isSameFile(const QString& first, const QString& second)
 
 QString describeSaveError(const QString& path, const QSaveFile& file)
 {
-    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    return cannotWrite(quotedPath(path), file.errorString());
+}
+
+// A statement of one file's conversion. Running out of memory there is that file's failure, named as
+// such, and the run goes on with the next file.
+template <typename Statement>
+auto namingFile(const QString& inputPath, Statement&& statement)
+{
+    return [&inputPath, &statement] {
+        try {
+            statement();
+        } catch (const std::bad_alloc&) {
+            throw FileError(QStringLiteral("Cannot convert \"%1\": out of memory").arg(inputPath));
+        }
+    };
 }
 
 } // namespace
@@ -168,7 +185,7 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
         return false;
 
     std::optional<std::u16string> text;
-    if (!trapFor(readLocation).at(1, [&] { text = readFileText(inputPath, m_maxTextLength); }))
+    if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] { text = readFileText(inputPath, m_maxTextLength); })))
         return false;
 
     // The temporary file replaces the target only when complete, so a failure leaves any earlier file.
@@ -178,12 +195,17 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
                 throw FileError(describeSaveError(outputPath, output));
         }))
         return false;
+    // Whatever fails from here on, the earlier file of that name stays as it was.
+    const auto cancelUnlessCommitted = qScopeGuard([&] {
+        if (output.isOpen())
+            output.cancelWriting();
+    });
 
     // Long lines go on in temporary files beside the output, on the disk that will hold it anyway.
     const QString outputFolder = QFileInfo(outputPath).absolutePath();
     OutputLine header(outputFolder);
     OutputLine data(outputFolder);
-    if (!trap.at(convertInput, [&] {
+    if (!trap.at(convertInput, namingFile(inputPath, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
             // Yields once for every piece of the text the reading enters, and steps the progress bar.
@@ -199,15 +221,18 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
                                                    static_cast<size_t>(delimiter.size())),
                         header, data, pace, pieceLength);
             text.reset();
-        }))
+        })))
         return false;
 
-    return trap.at(writeOutput, [&] {
-        header.writeTo(output);
-        data.writeTo(output);
+    return trap.at(writeOutput, namingFile(inputPath, [&] {
+        const QString target = quotedPath(outputPath);
+        header.writeTo(output, target);
+        data.writeTo(output, target);
+        // Flushed here, so that a failure is seen with the system's reason before the commit.
+        flushAll(output, target);
         if (!output.commit())
             throw FileError(describeSaveError(outputPath, output));
-    });
+    }));
 }
 
 } // namespace Main

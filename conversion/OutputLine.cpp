@@ -1,6 +1,7 @@
 #include "OutputLine.h"
 
 #include "FileError.h"
+#include "FileWrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,33 +42,44 @@ void OutputLine::encodeText()
         spill();
 }
 
+QString OutputLine::spillFolder() const
+{
+    return m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
+}
+
+QString OutputLine::spillTarget() const
+{
+    // Messages name the folder: the temporary file's own name means nothing to the user.
+    return QStringLiteral("a temporary file in ") + quotedPath(spillFolder());
+}
+
 void OutputLine::spill()
 {
+    const QString target = spillTarget();
     if (!m_spill) {
-        const QString folder = m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
-        m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/zentavo-XXXXXX.tmp"));
+        m_spill = std::make_unique<QTemporaryFile>(spillFolder() + QStringLiteral("/zentavo-XXXXXX.tmp"));
         if (!m_spill->open())
-            throw FileError(QStringLiteral("Cannot write a temporary file in \"%1\": %2").arg(folder, m_spill->errorString()));
+            throw FileError(cannotWrite(target, m_spill->errorString()));
     }
-    if (m_spill->write(m_bytes) != m_bytes.size())
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
+    writeAll(*m_spill, m_bytes, target);
+    flushAll(*m_spill, target);
     m_bytes.resize(0); // keeps its room for what comes next
 }
 
-void OutputLine::writeTo(QIODevice& device) const
+void OutputLine::writeTo(QIODevice& device, const QString& target) const
 {
     if (m_spill) {
         if (!m_spill->seek(0))
-            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
+            throw FileError(QStringLiteral("Cannot read %1: %2").arg(spillTarget(), m_spill->errorString()));
         QByteArray block;
         while (!m_spill->atEnd()) {
             block = m_spill->read(copyBlock);
             if (block.isEmpty())
-                throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(m_spill->fileName(), m_spill->errorString()));
-            device.write(block);
+                throw FileError(QStringLiteral("Cannot read %1: %2").arg(spillTarget(), m_spill->errorString()));
+            writeAll(device, block, target);
         }
     }
-    device.write(m_bytes);
+    writeAll(device, m_bytes, target);
 }
 
 QByteArray OutputLine::toBytes() const
@@ -75,7 +87,7 @@ QByteArray OutputLine::toBytes() const
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    writeTo(buffer);
+    writeTo(buffer, QString());
     return bytes;
 }
 

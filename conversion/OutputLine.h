@@ -36,9 +36,9 @@ public:
     }
     // Ends the line with CR LF and encodes the rest.
     void finish();
-    // Writes the whole encoded line. Throws FileError when the temporary file cannot be read back; a
-    // failing write shows in the device.
-    void writeTo(QIODevice& device) const;
+    // Writes the whole encoded line to `device`, which messages call `target` (see writeAll). Throws
+    // FileError when a write falls short or the temporary file cannot be read back.
+    void writeTo(QIODevice& device, const QString& target) const;
     // The whole encoded line.
     QByteArray toBytes() const;
 
@@ -48,6 +48,8 @@ private:
     static constexpr size_t settleLength = 32768;
     void encodeText();
     void spill();
+    QString spillFolder() const;
+    QString spillTarget() const;
 
     QString m_spillFolder;
     QStringEncoder m_encoder;

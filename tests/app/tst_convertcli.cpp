@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QProcess>
@@ -7,7 +8,17 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
+
+// Address-space limits do not mix with AddressSanitizer, which reserves terabytes up front.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENTAVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZENTAVO_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 namespace {
@@ -34,9 +45,11 @@ private slots:
     void usageErrors();
     void helpAndVersion();
     void showsProgressOnTerminal();
+    void fullDiskFailsThatFileOnly();
+    void outOfMemoryNamesTheFile();
 
 private:
-    Outcome convert(const QStringList& arguments);
+    Outcome convert(const QStringList& arguments, const std::function<void()>& inChild = {});
     QString write(const QString& name, const QByteArray& bytes);
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
@@ -49,10 +62,12 @@ void TestConvertCli::init()
     QVERIFY(m_dir->isValid());
 }
 
-Outcome TestConvertCli::convert(const QStringList& arguments)
+Outcome TestConvertCli::convert(const QStringList& arguments, const std::function<void()>& inChild)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(ZENTAVO_CONVERT), arguments);
     Outcome outcome;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -178,6 +193,46 @@ void TestConvertCli::showsProgressOnTerminal()
     QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
 #else
     QSKIP("pseudo-terminals are a Unix facility");
+#endif
+}
+
+void TestConvertCli::fullDiskFailsThatFileOnly()
+{
+#ifdef Q_OS_UNIX
+    // The first CSV would be some 200 KB; the disk takes 100 KB per file.
+    write("big.json", "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}");
+    write("big.csv", "earlier");
+    write("small.json", R"({"b":2})");
+    const Outcome outcome = convert({ "big.json", "small.json" }, [] { limitFileSize(100 * 1024); });
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, "zentavo-convert: Cannot write \"" + path("big.csv").toUtf8() + "\": File too large\n");
+    QCOMPARE(readBytes(path("big.csv")), QByteArray("earlier"));
+    QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "big.csv", "big.json", "small.csv", "small.json" }));
+#else
+    QSKIP("the file size limit is a Unix facility");
+#endif
+}
+
+void TestConvertCli::outOfMemoryNamesTheFile()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("the address-space limit is a Unix facility");
+#elif defined(ZENTAVO_ADDRESS_SANITIZER)
+    QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#else
+    // The text of the first file alone needs more memory than the process may have; the second is small.
+    constexpr rlim_t memory = 192 << 20;
+    write("huge.json", "{\"a\":\"" + QByteArray(memory / 2, 'x') + "\"}");
+    write("small.json", R"({"b":2})");
+    const Outcome outcome = convert({ "huge.json", "small.json" }, [memory] {
+        const rlimit limit { memory, memory };
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, "zentavo-convert: Cannot convert \"" + path("huge.json").toUtf8() + "\": out of memory\n");
+    QVERIFY(!QFile::exists(path("huge.csv")));
+    QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
 #endif
 }
 

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "TestHost.h"
 
@@ -50,6 +51,8 @@ private slots:
     void problemFilesAreReportedAndSkipped();
     void outputWouldReplaceInput();
     void failedWriteLeavesEarlierFile();
+    void fullDiskLeavesEarlierFile_data();
+    void fullDiskLeavesEarlierFile();
     void tooLargeTextIsSkipped();
 
 private:
@@ -342,6 +345,56 @@ void TestConversionRun::failedWriteLeavesEarlierFile()
     QCOMPARE(QDir(path("moved")).entryList(QDir::Files), QStringList({ "data.csv", "data.json" }));
     QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+}
+
+void TestConversionRun::fullDiskLeavesEarlierFile_data()
+{
+    // Where the disk fills up: each row's CSV meets the file size limit in another place.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("target");
+    QByteArray manyKeys = "{";
+    for (int i = 0; i < 20000; ++i)
+        manyKeys += "\"k" + QByteArray::number(i).rightJustified(5, '0') + "\":1,";
+    manyKeys.back() = '}';
+    QTest::newRow("in the header line") << manyKeys << 64 * 1024 << 17 << "data.csv";
+    QTest::newRow("in the data line") << "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}" << 100 * 1024 << 17
+                                      << "data.csv";
+    QTest::newRow("in a spilled temporary file") << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16
+                                                 << "";
+    QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv";
+}
+
+void TestConversionRun::fullDiskLeavesEarlierFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, json);
+    QFETCH(int, limit);
+    QFETCH(int, line);
+    QFETCH(QString, target);
+    write("data.csv", "earlier");
+    m_host.items << write("data.json", json) << write("next.json", R"({"b":2})");
+    m_host.select(1);
+    m_host.select(7);
+    ConversionRun run(m_host);
+    RunSummary summary;
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(limit));
+        summary = run.run();
+    }
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.converted, 1);
+    const QString named = target.isEmpty() ? "a temporary file in \"" + m_dir->path() + "\"" : "\"" + path(target) + "\"";
+    QCOMPARE(errorTexts(m_host),
+             QStringList({ QStringLiteral("Form1.PushButton7_Click %1: Cannot write %2: File too large").arg(line).arg(named) }));
+    QCOMPARE(readBytes(path("data.csv")), QByteArray("earlier"));
+    QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "data.csv", "data.json", "next.csv", "next.json" }));
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+#else
+    QSKIP("the file size limit is a Unix facility");
+#endif
 }
 
 void TestConversionRun::tooLargeTextIsSkipped()

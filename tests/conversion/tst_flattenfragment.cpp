@@ -30,6 +30,35 @@ QString joinFields(const QStringList& fields, const QString& delimiter)
     return line;
 }
 
+// A device that takes `room` bytes and then falls short, as a full disk does: the write that crosses the
+// limit returns fewer bytes, the next ones nothing, and only the device knows why.
+class FullDevice : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 taken = std::min(length, m_room - written.size());
+        if (taken < length)
+            setErrorString(QStringLiteral("No space left on device"));
+        if (taken == 0)
+            return -1;
+        written.append(data, taken);
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
 QString lineText(const QByteArray& encoded)
 {
     if (!encoded.endsWith("\r\n"))
@@ -54,6 +83,8 @@ private slots:
     void pacesLongTexts();
     void longLinesGoOnDisk();
     void spillFailureIsAnError();
+    void shortWriteIsAnError_data();
+    void shortWriteIsAnError();
 };
 
 void TestFlattenFragment::convertsWholeTexts_data()
@@ -238,6 +269,40 @@ void TestFlattenFragment::spillFailureIsAnError()
     OutputLine line(notAFolder.fileName());
     line.text().append(u16(QString(OutputLine::spillLength, u'x')));
     QVERIFY_THROWS_EXCEPTION(FileError, line.settle());
+}
+
+void TestFlattenFragment::shortWriteIsAnError_data()
+{
+    QTest::addColumn<qsizetype>("length"); // of the line, CR LF included
+    QTest::addColumn<qint64>("room");
+    const qsizetype spilled = OutputLine::spillLength + 1000;
+    QTest::newRow("in memory, cut in the middle") << qsizetype(5000) << qint64(2000);
+    QTest::newRow("in memory, short by the last byte") << qsizetype(5000) << qint64(4999);
+    QTest::newRow("in memory, nothing taken") << qsizetype(5000) << qint64(0);
+    QTest::newRow("spilled, cut in the spilled part") << spilled << qint64(1 << 20);
+    QTest::newRow("spilled, cut after the spilled part") << spilled << qint64(spilled - 10);
+    QTest::newRow("in memory, exactly room") << qsizetype(5000) << qint64(5000);
+    QTest::newRow("spilled, exactly room") << spilled << qint64(spilled);
+}
+
+void TestFlattenFragment::shortWriteIsAnError()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(qint64, room);
+    QTemporaryDir folder;
+    OutputLine line(folder.path());
+    line.text().append(u16(QString(length - 2, u'x')));
+    line.settle();
+    line.finish();
+    FullDevice device(room);
+    try {
+        line.writeTo(device, QStringLiteral("\"out.csv\""));
+        QVERIFY2(room >= length, "a short write went unnoticed");
+        QCOMPARE(device.written, QByteArray(length - 2, 'x') + "\r\n");
+    } catch (const FileError& error) {
+        QVERIFY2(room < length, error.what());
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Cannot write \"out.csv\": No space left on device"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFlattenFragment)
