@@ -31,6 +31,7 @@ void convertText(const std::u16string& text, std::u16string_view delimiter, Outp
     while (auto value = reader.ReadJsonText(position)) {
         fragment.clear();
         JSON::WriteJson(*value, fragment);
+        value.reset(); // the fragment says it all now; a long value need not be held twice
         FlattenFragment(fragment, delimiter, header.text(), data.text(), openArray);
         header.settle();
         data.settle();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,18 +14,6 @@ namespace Main {
 namespace {
 
 constexpr qint64 blockSize = 1 << 20;
-
-// Bytes below 0x40 never continue a multi-byte character, neither in UTF-8 nor in the double-byte code
-// pages, so the bytes up to one of them can be decoded without the rest. Decoding whole characters
-// only also keeps a decoder from losing the character after a cut-off sequence.
-qsizetype endOfWholeCharacters(QByteArrayView bytes)
-{
-    for (qsizetype end = bytes.size(); end > 0; --end) {
-        if (static_cast<uchar>(bytes[end - 1]) < 0x40)
-            return end;
-    }
-    return 0;
-}
 
 // Decodes into a buffer that is reused from block to block, then appends: growing the text itself to
 // decode in place would first fill it with zeros.
@@ -38,6 +27,31 @@ void appendDecoded(QStringDecoder& decoder, QByteArrayView bytes, std::vector<QC
 }
 
 } // namespace
+
+qsizetype decodableLength(QByteArrayView bytes)
+{
+#ifdef Q_OS_WIN
+    // The ANSI code pages give no way to tell a trailing byte from the end, but bytes below 0x40 never
+    // continue a character, neither in them nor in UTF-8: the bytes up to one of them decode alone.
+    for (qsizetype end = bytes.size(); end > 0; --end) {
+        if (static_cast<uchar>(bytes[end - 1]) < 0x40)
+            return end;
+    }
+    return 0;
+#else
+    // UTF-8: only the last three bytes can belong to an unfinished sequence. Bytes that cannot finish
+    // one are left in for the decoder to replace.
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<uchar>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+#endif
+}
 
 std::u16string readFileText(const QString& path, int64_t maxLength)
 {
@@ -65,7 +79,7 @@ std::u16string readFileText(const QString& path, int64_t maxLength)
         if (got < 0)
             throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
         const qsizetype size = held + got;
-        const qsizetype cut = got == 0 ? size : endOfWholeCharacters(QByteArrayView(bytes.constData(), size));
+        const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(bytes.constData(), size));
         if (cut > 0) {
             appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), decoded, text);
             decoder = &laterDecoder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,11 @@ inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 // invalid byte sequences become U+FFFD). Throws FileError when the file cannot be read, or when its
 // text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
 std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength);
+
+// How much of the front of `bytes` holds whole characters of the system's encoding: all but an
+// unfinished last one. Files are decoded a block at a time, each block cut there, because a decoder
+// fed part of a character loses the character after it.
+qsizetype decodableLength(QByteArrayView bytes);
 
 // The number of pieces of pieceLength code units a text of `length` code units makes.
 int64_t pieceCount(int64_t length);

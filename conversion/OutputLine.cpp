@@ -11,6 +11,7 @@ namespace Main {
 namespace {
 
 constexpr qint64 copyBlock = 1 << 20;
+constexpr size_t encodeSlice = 1 << 20;
 
 } // namespace
 
@@ -31,15 +32,20 @@ void OutputLine::finish()
 
 void OutputLine::encodeText()
 {
+    // A slice at a time, so that a long line needs no more than a spill's worth of encoded bytes in
+    // memory. The encoder keeps a high surrogate that ends one slice for the next.
     const std::u16string_view text = m_text.view();
-    const qsizetype used = m_bytes.size();
-    m_bytes.resize(used + m_encoder.requiredSpace(static_cast<qsizetype>(text.size())));
-    const char* end = m_encoder.appendToBuffer(m_bytes.data() + used,
-                                               QStringView(text.data(), static_cast<qsizetype>(text.size())));
-    m_bytes.resize(end - m_bytes.constData());
+    for (size_t start = 0; start < text.size(); start += encodeSlice) {
+        const std::u16string_view slice = text.substr(start, encodeSlice);
+        const qsizetype used = m_bytes.size();
+        m_bytes.resize(used + m_encoder.requiredSpace(static_cast<qsizetype>(slice.size())));
+        const char* end = m_encoder.appendToBuffer(m_bytes.data() + used,
+                                                   QStringView(slice.data(), static_cast<qsizetype>(slice.size())));
+        m_bytes.resize(end - m_bytes.constData());
+        if (m_bytes.size() >= spillLength)
+            spill();
+    }
     m_text.clear();
-    if (m_bytes.size() >= spillLength)
-        spill();
 }
 
 QString OutputLine::spillFolder() const

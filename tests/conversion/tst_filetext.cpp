@@ -30,6 +30,8 @@ private slots:
     void decodesSystemEncoding();
     void decodesAcrossBlocks_data();
     void decodesAcrossBlocks();
+    void cutsBlocksAfterWholeCharacters_data();
+    void cutsBlocksAfterWholeCharacters();
     void failsOnUnreadableInput();
     void refusesTextsOverTheLimit();
 
@@ -96,6 +98,38 @@ void TestFileText::decodesAcrossBlocks_data()
     const QByteArray later = QByteArray(",\xEF\xBB\xBFx"); // a mark after the start is a character
     QTest::newRow("no short byte for a megabyte") << "a" + QByteArray("\xC3\xA9").repeated(600000) + later;
     QTest::newRow("short bytes throughout") << "a" + QByteArray("\xC3\xA9,").repeated(400000) + later;
+    QTest::newRow("letters only, three megabytes") << QByteArray("abcdefghij").repeated(300000) + later;
+    // Three bytes a character: block boundaries fall in every place of one.
+    QTest::newRow("CJK text") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87 ").repeated(300000) + later;
+    QTest::newRow("four-byte characters") << "ab" + QByteArray("\xF0\x9F\x98\x80").repeated(600000) + later;
+}
+
+void TestFileText::cutsBlocksAfterWholeCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("length");
+#ifndef Q_OS_WIN
+    QTest::newRow("nothing") << QByteArray() << 0;
+    QTest::newRow("letters") << QByteArray("abcdefgh") << 8;
+    QTest::newRow("whole two-byte character") << QByteArray("ab\xC3\xA9") << 4;
+    QTest::newRow("first of two bytes") << QByteArray("ab\xC3") << 2;
+    QTest::newRow("whole CJK character") << QByteArray("a\xE4\xB8\xAD") << 4;
+    QTest::newRow("two of three bytes") << QByteArray("a\xE4\xB8") << 1;
+    QTest::newRow("one of three bytes") << QByteArray("a\xE4") << 1;
+    QTest::newRow("whole four-byte character") << QByteArray("a\xF0\x9F\x98\x80") << 5;
+    QTest::newRow("three of four bytes") << QByteArray("a\xF0\x9F\x98") << 1;
+    QTest::newRow("stray continuation bytes") << QByteArray("a\x80\x80\x80") << 4;
+#endif
+}
+
+void TestFileText::cutsBlocksAfterWholeCharacters()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the rule for UTF-8; Windows code pages keep the cut after a byte below 0x40");
+#endif
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, length);
+    QCOMPARE(decodableLength(bytes), qsizetype(length));
 }
 
 void TestFileText::decodesAcrossBlocks()
