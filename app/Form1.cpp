@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <cstdlib>
 
@@ -462,15 +463,33 @@ void Form1::ListView1_MouseMove(QPoint position)
     const QString dragged = dragItem->text(0);
     dragItem->setText(0, hovered->text(0));
     hovered->setText(0, dragged);
+    // Selecting a row would also bring it wholly into view; while dragging, only the edge rule scrolls.
+    const bool autoScroll = ListView1->hasAutoScroll();
+    ListView1->setAutoScroll(false);
     ListView1->setCurrentItem(hovered);
+    ListView1->setAutoScroll(autoScroll);
     m_dragItem = ListView1->model()->index(ListView1->indexOfTopLevelItem(hovered), 0);
-    // Near the top or bottom edge of the list, the next item comes into view.
+    // Near the top or bottom edge of the list, the next item comes into view, one row at a time: the
+    // item under the pointer is then always the dragged item's neighbour, so the other items keep their
+    // order. (Bringing a row into view whole may scroll two rows when the edge row shows only in part.)
     const int band = ListView1->visualItemRect(hovered).height();
     const int index = ListView1->indexOfTopLevelItem(hovered);
-    if (position.y() < band && index > 0)
-        ListView1->scrollToItem(ListView1->topLevelItem(index - 1));
-    else if (position.y() >= ListView1->viewport()->height() - band && index + 1 < ListView1->count())
-        ListView1->scrollToItem(ListView1->topLevelItem(index + 1));
+    if (position.y() < band && index > 0) {
+        if (ListView1->visualItemRect(ListView1->topLevelItem(index - 1)).top() < 0)
+            scrollListByOneRow(-1);
+    } else if (position.y() >= ListView1->viewport()->height() - band && index + 1 < ListView1->count()) {
+        if (ListView1->visualItemRect(ListView1->topLevelItem(index + 1)).bottom() >= ListView1->viewport()->height())
+            scrollListByOneRow(1);
+    }
+}
+
+void Form1::scrollListByOneRow(int direction)
+{
+    QScrollBar* bar = ListView1->verticalScrollBar();
+    const int step = ListView1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? 1
+                         : ListView1->visualItemRect(ListView1->topLevelItem(0)).height();
+    bar->setValue(bar->value() + direction * step);
 }
 
 bool Form1::listEvent(QEvent* event)

@@ -88,6 +88,7 @@ private:
     void ListView1_OLEDragDrop(const QList<QUrl>& urls);
     void ListView1_ItemClick(QTreeWidgetItem* item);
     void ListView1_MouseMove(QPoint position);
+    void scrollListByOneRow(int direction);
     void removeSelectedItem();
     bool listEvent(QEvent* event);
     AddFolder::ScanHooks scanHooks();

@@ -39,6 +39,8 @@ private slots:
     void reordersByDragging();
     void sampleFiles();
     void dragScrollsNearTheEdges();
+    void dragPastTheEdgeKeepsTheOrder_data();
+    void dragPastTheEdgeKeepsTheOrder();
 
 private:
     Form1& start() { return startWindow(path("program"), "help@zentavo.test"); }
@@ -230,6 +232,52 @@ void TestListWindow::dragScrollsNearTheEdges()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier);
     QVERIFY(bar->value() > 0);
     QVERIFY(items().indexOf("item00") > 10);
+}
+
+void TestListWindow::dragPastTheEdgeKeepsTheOrder_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::newRow("down into a half-visible row") << true;
+    QTest::newRow("up into the top row") << false;
+}
+
+void TestListWindow::dragPastTheEdgeKeepsTheOrder()
+{
+    // A list whose last visible row shows only its top half, as a list of any height may.
+    QFETCH(bool, down);
+    start();
+    QStringList letters;
+    for (char letter = 'A'; letter <= 'T'; ++letter) {
+        letters << QString(QChar(letter));
+        list()->append(path(letters.back()));
+    }
+    const int rowHeight = list()->visualItemRect(list()->topLevelItem(0)).height();
+    QWidget* viewport = list()->viewport();
+    list()->resize(list()->width(), list()->height() - viewport->height() + rowHeight * 6 + rowHeight / 2);
+    QCOMPARE(viewport->height(), rowHeight * 6 + rowHeight / 2);
+    if (!down)
+        list()->scrollToBottom();
+    // The item goes row by row to the edge row, and the pointer stays there, a pixel up or down at each
+    // move, while the list scrolls.
+    const QString dragged = down ? "A" : "T";
+    const auto rowCentre = [&](int index) { return list()->visualItemRect(list()->topLevelItem(index)).center().y(); };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(10, rowCentre(down ? 0 : 19)));
+    const int edge = down ? (rowHeight * 6 + viewport->height()) / 2 : rowHeight / 2;
+    bool atEdge = false;
+    for (int move = 0; move < 40; ++move) {
+        const int at = items().indexOf(dragged);
+        const int nextRow = rowCentre(std::clamp(at + (down ? 1 : -1), 0, 19));
+        atEdge = atEdge || (down ? nextRow >= edge : nextRow <= edge);
+        QTest::mouseMove(viewport, QPoint(10, atEdge ? edge - move % 2 : nextRow));
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier);
+    letters.removeOne(dragged);
+    if (down)
+        letters.append(dragged);
+    else
+        letters.prepend(dragged);
+    QCOMPARE(items(), letters);
+    QCOMPARE(list()->currentItem(), list()->topLevelItem(down ? 19 : 0));
 }
 
 QTEST_MAIN(TestListWindow)
