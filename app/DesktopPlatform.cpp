@@ -17,7 +17,9 @@ DesktopPlatform::DesktopPlatform()
 Platform::Answer DesktopPlatform::showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon,
                                              Buttons buttons)
 {
-    QMessageBox box(owner);
+    // A box over a window not yet shown (an error during start-up) would sit at the screen's corner,
+    // where that window will be; on its own, it is centred on the screen.
+    QMessageBox box(owner && owner->isVisible() ? owner : nullptr);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CaptionProgressBar.h"
 #include "Settings.h"
 #include "StartUp.h"
 
@@ -174,7 +175,7 @@ void Form1::createControls()
     optionButton(7, QStringLiteral("Save results in folder of original file"), Frame5, twips(240, 1410, 3615, 255));
 
     button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 6940, 7800, 405));
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new CaptionProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(twips(120, 7460, 7800, 405));
     ProgressBar1->setRange(0, 100);
@@ -202,15 +203,20 @@ void Form1::createControls()
 
 void Form1::connectOptionGroup(std::span<const int> group, void (Form1::*handler)())
 {
-    // Becoming selected clears the rest of the group and runs the handler; being cleared runs nothing.
+    // Becoming selected clears the rest of the group and runs the handler, and so does a click on the
+    // selected option (which writes its state again, mending a bad stored value); being cleared runs
+    // nothing.
     for (int number : group) {
-        connect(option(number), &QAbstractButton::toggled, this, [this, group, number, handler](bool selected) {
-            if (!selected)
-                return;
+        const auto select = [this, group, number, handler] {
             for (int other : group)
                 option(other)->setChecked(other == number);
             (this->*handler)();
+        };
+        connect(option(number), &QAbstractButton::toggled, this, [select](bool selected) {
+            if (selected)
+                select();
         });
+        connect(option(number), &OptionButton::reselected, this, select);
     }
 }
 
@@ -284,7 +290,12 @@ void Form1::ApplySkin()
 
 bool Form1::isBusy() const
 {
-    return cursor().shape() == Qt::WaitCursor;
+    return m_converting || m_scansUnderWay > 0;
+}
+
+void Form1::showBusyState()
+{
+    setCursor(isBusy() ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 void Form1::DelimiterOption_Click()
@@ -383,9 +394,15 @@ void Form1::PushButton9_Click()
     const QString folder = browseFromStoredFolder(trap, QStringLiteral("LastFolder"), 3);
     if (folder.isEmpty())
         return;
-    trap.at(4, [&] { setBusyPointer(true); });
+    trap.at(4, [&] {
+        ++m_scansUnderWay;
+        showBusyState();
+    });
     trap.at(5, [&] { AddFolder::collectFolderFiles(folder, QStringLiteral("*.json"), *ListView1, scanHooks()); });
-    trap.at(6, [&] { setBusyPointer(false); });
+    trap.at(6, [&] {
+        --m_scansUnderWay;
+        showBusyState();
+    });
 }
 
 void Form1::PushButton4_Click()
@@ -632,7 +649,9 @@ void Form1::setProgressText(const QString& text)
 
 void Form1::setBusyPointer(bool busy)
 {
-    setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    // The run shows its state; a scan under way keeps the window busy after the run has ended.
+    m_converting = busy;
+    showBusyState();
 }
 
 void Form1::yield()

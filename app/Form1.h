@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionProgressBar.h"
 #include "FileListView.h"
 #include "OptionButton.h"
 
@@ -18,7 +19,6 @@
 
 class QGroupBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 // Where the window finds what lies beside the program, and the addresses it shows or opens.
@@ -42,7 +42,8 @@ public:
     void Form_Load();
 
     const QString& applicationTitle() const { return m_applicationTitle; }
-    // The window is busy while it shows the busy pointer: during a conversion run or a folder scan.
+    // The window is busy while a conversion run or an "Add All" folder scan is under way; it then shows
+    // the busy pointer.
     bool isBusy() const;
 
     // The conversion run's view of the window.
@@ -69,6 +70,7 @@ private:
     void setTabOrder();
     OptionButton* option(int number) const { return m_options.at(static_cast<size_t>(number)); }
     void ApplySkin();
+    void showBusyState();
 
     // Handlers.
     void DelimiterOption_Click();
@@ -106,6 +108,8 @@ private:
     QString m_applicationTitle;
     std::optional<QCursor> m_handPointer;
     std::optional<QCursor> m_dragPointer;
+    bool m_converting = false;  // the run's files are under way
+    int m_scansUnderWay = 0;    // "Add All" scans, which may overlap a run
     bool m_dragPressed = false;
     int m_dropsUnderWay = 0;
     // The dragged item, followed through removals (an index that the list keeps up to date).
@@ -126,5 +130,5 @@ private:
     std::array<OptionButton*, 8> m_options {}; // Option1 to Option7 at their numbers
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    CaptionProgressBar* ProgressBar1 = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <QRadioButton>
 
 // An option button whose group may show no option selected: exclusivity is kept by the window, and a
-// click on a selected option leaves it selected.
+// click on a selected option leaves it selected, but still counts as a click.
 class OptionButton : public QRadioButton
 {
     Q_OBJECT
@@ -11,6 +11,16 @@ class OptionButton : public QRadioButton
 public:
     using QRadioButton::QRadioButton;
 
+signals:
+    // The user clicked the option while it was already selected.
+    void reselected();
+
 protected:
-    void nextCheckState() override { setChecked(true); }
+    void nextCheckState() override
+    {
+        if (isChecked())
+            emit reselected();
+        else
+            setChecked(true);
+    }
 };

@@ -36,6 +36,8 @@ private slots:
     void restoresTheStore_data();
     void restoresTheStore();
     void optionClicksWriteTheStore();
+    void clickOnSelectedOptionWritesTheStore_data();
+    void clickOnSelectedOptionWritesTheStore();
     void textChangesWriteTheStore();
     void emptyDelimiterCheck();
     void browseForOutputFolder_data();
@@ -44,10 +46,12 @@ private slots:
     void addFilesDialog();
     void wholeRun();
     void runMessages();
+    void progressShowsFileNamesAsTheyAre();
     void hoverPointers();
     void startUpHelpers();
     void skinAndTabOrder();
     void desktopYieldsAtMostEvery50Ms();
+    void boxBeforeTheWindowShowsIsCentred();
     void unwritableStoreIsReported();
 
 private:
@@ -151,6 +155,33 @@ void TestForm1::optionClicksWriteTheStore()
     click("Option6");
     QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
     QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "True", "False" }));
+}
+
+void TestForm1::clickOnSelectedOptionWritesTheStore_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("delimiter") << "Option1" << QStringList { "Option1", "Option2", "Option3", "Option4", "Option5" }
+                               << QStringList { "True", "False", "False", "False", "False" };
+    QTest::newRow("save") << "Option6" << QStringList { "Option6", "Option7" } << QStringList { "True", "False" };
+}
+
+void TestForm1::clickOnSelectedOptionWritesTheStore()
+{
+    // A bad stored value does not stop the window; a click on the option, already selected, mends it.
+    QFETCH(QString, clicked);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, written);
+    start();
+    QVERIFY(control<QAbstractButton>(qPrintable(clicked))->isChecked());
+    for (const QString& key : keys)
+        storeValue(key, "maybe");
+    click(qPrintable(clicked));
+    QStringList stored;
+    for (const QString& key : keys)
+        stored << ::stored(key);
+    QCOMPARE(stored, written);
 }
 
 void TestForm1::textChangesWriteTheStore()
@@ -306,6 +337,23 @@ void TestForm1::runMessages()
     QCOMPARE(readBytes(m_dir->filePath("a.csv")), QByteArray("\r\n\r\n"));
 }
 
+void TestForm1::progressShowsFileNamesAsTheyAre()
+{
+    // The caption is a format for the bar, in which "%p" would stand for the percentage.
+    start();
+    const QString input = m_dir->filePath("pct%p %v%.json");
+    QFile(input).open(QIODevice::WriteOnly);
+    m_platform->fileChoices << QStringList { input };
+    click("PushButton8");
+    click("Option7");
+    QStringList shown;
+    m_platform->onYield = [&](int) { shown << control<QProgressBar>("ProgressBar1")->text(); };
+    click("PushButton7");
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first(), QStringLiteral("Processing: pct%p %v%.json"));
+    QCOMPARE(control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+}
+
 void TestForm1::hoverPointers()
 {
     // A hand cursor beside the program: buttons show it, the background the default pointer.
@@ -401,6 +449,25 @@ void TestForm1::desktopYieldsAtMostEvery50Ms()
     if (clock.elapsed() < 50)
         QCOMPARE(platform.processed, 1);
     QTRY_VERIFY((platform.yield(), platform.processed >= 2));
+}
+
+void TestForm1::boxBeforeTheWindowShowsIsCentred()
+{
+    // A box during start-up, before its window shows, stands in the middle of the screen.
+    DesktopPlatform platform;
+    QWidget hidden;
+    QRect shownAt;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        shownAt = box->frameGeometry();
+        box->close();
+    });
+    platform.showMessage(&hidden, "Application Error", "A failing start-up step", Platform::Icon::Warning,
+                         Platform::Buttons::Ok);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((shownAt.center() - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(shownAt.x()).arg(shownAt.y()).arg(shownAt.width()).arg(shownAt.height())));
 }
 
 void TestForm1::unwritableStoreIsReported()

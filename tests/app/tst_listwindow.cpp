@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "WindowTest.h"
 
 #include "app/Form1.h"
@@ -33,6 +34,8 @@ private slots:
     void cleanup();
     void addAllFilesOfFolder();
     void busyScanRefusesRemovalButNotAdding();
+    void busyWhileRunOrScanUnderWay_data();
+    void busyWhileRunOrScanUnderWay();
     void dropsOfFilesAndFolders();
     void dropOfTextIsRefused();
     void removesAndClears();
@@ -106,6 +109,48 @@ void TestListWindow::busyScanRefusesRemovalButNotAdding()
     QCOMPARE(items(), QStringList({ "extra.json", "data/one/a.json", "data/two/b.json" }));
     QVERIFY(!busy.isEmpty() && !busy.contains(false));
     QVERIFY(!form.isBusy());
+}
+
+void TestListWindow::busyWhileRunOrScanUnderWay_data()
+{
+    QTest::addColumn<bool>("scanInsideRun");
+    QTest::newRow("a scan ends while a run goes on") << true;
+    QTest::newRow("a run ends while a scan goes on") << false;
+}
+
+void TestListWindow::busyWhileRunOrScanUnderWay()
+{
+    // One of the two starts while the other yields and ends first: the window stays busy until both
+    // have ended, and refuses to clear the list meanwhile.
+    QFETCH(bool, scanInsideRun);
+    makeFiles(path("data"), { "one/c.json", "two/d.json" });
+    const QByteArray json = R"({"a":1})";
+    for (const char* name : { "a.json", "b.json" }) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+    }
+    Form1& form = start();
+    click("Option7");
+    list()->append(path("a.json"));
+    list()->append(path("b.json"));
+    m_platform->folderChoices << path("data");
+    bool started = false;
+    QList<bool> busyAfterInner;
+    m_platform->onYield = [&](int) {
+        if (started)
+            return;
+        started = true;
+        click(scanInsideRun ? "PushButton9" : "PushButton7");
+        busyAfterInner << form.isBusy() << (form.cursor().shape() == Qt::WaitCursor);
+        click("PushButton4");
+    };
+    click(scanInsideRun ? "PushButton7" : "PushButton9");
+    QCOMPARE(busyAfterInner, QList<bool>({ true, true }));
+    QCOMPARE(items(), QStringList({ "a.json", "b.json", "data/one/c.json", "data/two/d.json" }));
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    QCOMPARE(readBytes(path("b.csv")), QByteArray("a,\r\n1,\r\n"));
+    QVERIFY(!form.isBusy());
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestListWindow::dropsOfFilesAndFolders()
