@@ -3,6 +3,7 @@
 #include "conversion/Paths.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -76,6 +77,25 @@ void ConsoleHost::reportError(const Main::ErrorReport& report)
     printLine(report.description);
 }
 
+void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
+{
+    if (file.complaint) {
+        warn(QStringLiteral("%1: the JSON is malformed at line %2, column %3: %4 (converted leniently)")
+                 .arg(file.inputPath)
+                 .arg(file.complaint->line)
+                 .arg(file.complaint->column)
+                 .arg(file.complaint->text));
+    }
+    if (file.outputPath == Main::standardStreamItem)
+        return;
+    // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.
+    const QString output = QFileInfo(file.outputPath).absoluteFilePath();
+    const auto earlier = m_written.constFind(output);
+    if (earlier != m_written.constEnd())
+        warn(QStringLiteral("%1: its CSV %2 replaces the one converted from %3").arg(file.inputPath, output, *earlier));
+    m_written.insert(output, file.inputPath);
+}
+
 void ConsoleHost::drawProgress()
 {
     if (!m_options.showProgress || m_fileNumber == 0)
@@ -100,6 +120,14 @@ void ConsoleHost::clearProgress()
     std::fprintf(m_errors, "\r%*s\r", m_drawnLength, "");
     std::fflush(m_errors);
     m_drawnLength = 0;
+}
+
+void ConsoleHost::warn(const QString& text)
+{
+    if (m_options.quiet)
+        return;
+    clearProgress();
+    printLine(text);
 }
 
 void ConsoleHost::printLine(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionHost.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -17,6 +18,8 @@ public:
         QString delimiter;
         QString outputFolder; // empty: each CSV beside its input
         bool showProgress = false;
+        bool quiet = false; // no warnings (errors are always shown)
+        Main::StandardStreams standardStreams; // for the item "-"
     };
 
     ConsoleHost(Options options, std::FILE* errors);
@@ -34,11 +37,14 @@ public:
     void pause(double) override {}
     void showMessage(Main::RunMessage message) override;
     void reportError(const Main::ErrorReport& report) override;
+    void fileConverted(const Main::ConvertedFile& file) override;
+    Main::StandardStreams standardStreams() override { return m_options.standardStreams; }
 
 private:
     void drawProgress();
     void clearProgress();
     void printLine(const QString& text);
+    void warn(const QString& text);
 
     Options m_options;
     std::FILE* m_errors;
@@ -46,4 +52,5 @@ private:
     mutable bool m_fileStarting = false;
     double m_percent = 0;
     int m_drawnLength = 0;
+    QHash<QString, QString> m_written; // CSV written in this call → the input it came from
 };

@@ -7,11 +7,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #define fileno _fileno
@@ -27,11 +29,28 @@ enum ExitStatus {
     usageError = 2,
 };
 
-int failUsage(const QCommandLineParser& parser, const QString& problem)
+QString programName()
 {
-    std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()), qPrintable(problem),
-                 qPrintable(parser.helpText()));
+    return QCoreApplication::applicationName();
+}
+
+// What is wrong, and where to read how it is done: the whole help would bury the one line that matters.
+int failUsage(const QString& problem)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(programName()), problem.toLocal8Bit().constData(),
+                 qPrintable(programName()));
     return usageError;
+}
+
+// The output folder, when it is one; otherwise what is wrong with it.
+QString outputFolderProblem(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("the output folder is a file, not a folder: %1").arg(folder);
+    if (!Main::FolderExists(folder))
+        return QStringLiteral("the output folder does not exist: %1").arg(folder);
+    return {};
 }
 
 } // namespace
@@ -41,44 +60,68 @@ int runConvertCommand(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Converts JSON files into CSV files: member names go to a header line, values to a data line."
-                       "\nEach CSV file is named after its input file, with the extension \".csv\"."));
+                       "\nEach CSV file is named after its input file, with the extension \".csv\"."
+                       "\nThe input \"-\" is read from standard input; its CSV goes to standard output."));
     const QCommandLineOption delimiterOption(QStringLiteral("delimiter"),
                                              QStringLiteral("The text placed after every field (default \",\")."),
                                              QStringLiteral("TEXT"), QStringLiteral(","));
     const QCommandLineOption outputOption(QStringLiteral("output-dir"),
                                           QStringLiteral("Write every CSV file into DIR (default: beside its input)."),
                                           QStringLiteral("DIR"));
+    const QCommandLineOption quietOption(
+        QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
+        QStringLiteral("Print no warnings and no progress; errors are always printed."));
+    // Qt's own help option also offers --help-all, for options this program does not have.
+    const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") },
+                                       QStringLiteral("Displays help on commandline options."));
     parser.addOption(delimiterOption);
     parser.addOption(outputOption);
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    parser.addOption(quietOption);
+    parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The JSON files to convert."),
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The JSON files to convert (\"-\": standard input)."),
                                  QStringLiteral("FILE..."));
 
     if (!parser.parse(arguments))
-        return failUsage(parser, parser.errorText());
+        return failUsage(parser.errorText());
     if (parser.isSet(helpOption)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return allConverted;
     }
     if (parser.isSet(versionOption)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(QCoreApplication::applicationVersion()));
+        std::printf("%s %s\n", qPrintable(programName()), qPrintable(QCoreApplication::applicationVersion()));
         return allConverted;
     }
 
     ConsoleHost::Options options;
-    for (const QString& file : parser.positionalArguments())
-        options.files << QFileInfo(file).absoluteFilePath();
-    if (options.files.isEmpty())
-        return failUsage(parser, QStringLiteral("no input files"));
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return failUsage(QStringLiteral("no input files"));
+    if (files.count(Main::standardStreamItem) > 1)
+        return failUsage(QStringLiteral("standard input (\"-\") can be read only once"));
+    for (const QString& file : files)
+        options.files << (file == Main::standardStreamItem ? file : QFileInfo(file).absoluteFilePath());
     options.delimiter = parser.value(delimiterOption);
     if (parser.isSet(outputOption)) {
         options.outputFolder = parser.value(outputOption);
-        if (!Main::FolderExists(options.outputFolder))
-            return failUsage(parser, QStringLiteral("the output folder does not exist: %1").arg(options.outputFolder));
+        if (const QString problem = outputFolderProblem(options.outputFolder); !problem.isEmpty())
+            return failUsage(problem);
     }
-    options.showProgress = isatty(fileno(stderr)) != 0;
+    options.quiet = parser.isSet(quietOption);
+    options.showProgress = !options.quiet && isatty(fileno(stderr)) != 0;
+
+    QFile standardInput;
+    QFile standardOutput;
+    if (files.contains(Main::standardStreamItem)) {
+#ifdef Q_OS_WIN
+        // The bytes as they are: no line-end translation either way.
+        _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        if (!standardInput.open(stdin, QIODevice::ReadOnly) || !standardOutput.open(stdout, QIODevice::WriteOnly))
+            return failUsage(QStringLiteral("the standard streams cannot be opened"));
+        options.standardStreams = { &standardInput, &standardOutput };
+    }
 
     ConsoleHost host(options, stderr);
     Main::ConversionRun run(host);

@@ -59,6 +59,8 @@ public:
     void pause(double seconds) override;
     void showMessage(Main::RunMessage message) override;
     void reportError(const Main::ErrorReport& report) override;
+    // The window keeps the lenient reader's complaints to itself.
+    void fileConverted(const Main::ConvertedFile&) override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

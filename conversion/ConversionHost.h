@@ -1,8 +1,13 @@
 #pragma once
 
+#include "ConvertText.h"
 #include "ErrorTrap.h"
 
 #include <QString>
+
+#include <optional>
+
+class QIODevice;
 
 namespace Main {
 
@@ -15,6 +20,23 @@ enum class RunMessage {
 
 // The text of a run message, as the user sees it.
 QString messageText(RunMessage message);
+
+// A file whose CSV was written.
+struct ConvertedFile {
+    QString inputPath;
+    QString outputPath;
+    std::optional<ReadComplaint> complaint; // the first problem the lenient reader met in its JSON
+};
+
+// The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`
+// and its CSV written to `output`.
+struct StandardStreams {
+    QIODevice* input = nullptr;
+    QIODevice* output = nullptr;
+};
+
+// The list item that stands for the standard streams.
+inline const QString standardStreamItem = QStringLiteral("-");
 
 // What a conversion run needs from the window (or whatever stands in its place): the file list, the
 // options, the progress display, the pointer, the event loop and the user's attention.
@@ -47,6 +69,11 @@ public:
     virtual void showMessage(RunMessage message) = 0;
     // A failing statement, for the error box.
     virtual void reportError(const ErrorReport& report) = 0;
+    // A file's CSV was written.
+    virtual void fileConverted(const ConvertedFile& file) = 0;
+
+    // The streams of the item "-"; without them (the default), "-" is a file name like any other.
+    virtual StandardStreams standardStreams() { return {}; }
 };
 
 } // namespace Main

@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <new>
@@ -65,6 +64,52 @@ auto namingFile(const QString& inputPath, Statement&& statement)
         }
     };
 }
+
+// Where one CSV goes: a file, which takes the place of an earlier one only once complete, or a stream.
+class CsvTarget
+{
+public:
+    CsvTarget(const QString& path, QIODevice* stream)
+        : m_path(path)
+        , m_stream(stream)
+    {
+        if (!stream)
+            m_file.emplace(path);
+    }
+    // Whatever failed, the earlier file of that name stays as it was.
+    ~CsvTarget()
+    {
+        if (m_file && m_file->isOpen())
+            m_file->cancelWriting();
+    }
+    CsvTarget(const CsvTarget&) = delete;
+    CsvTarget& operator=(const CsvTarget&) = delete;
+
+    QIODevice& device() { return m_stream ? *m_stream : *m_file; }
+    // What messages call it.
+    QString target() const { return m_stream ? QStringLiteral("the standard output") : quotedPath(m_path); }
+
+    // Throws FileError.
+    void open()
+    {
+        if (m_file && !m_file->open(QIODevice::WriteOnly))
+            throw FileError(describeSaveError(m_path, *m_file));
+    }
+    // Hands everything to the system and, for a file, puts it in place. Throws FileError.
+    void commit()
+    {
+        // Flushed here, so that a failure is seen with the system's reason before the commit.
+        if (auto* file = qobject_cast<QFileDevice*>(&device()))
+            flushAll(*file, target());
+        if (m_file && !m_file->commit())
+            throw FileError(describeSaveError(m_path, *m_file));
+    }
+
+private:
+    QString m_path;
+    QIODevice* m_stream;
+    std::optional<QSaveFile> m_file;
+};
 
 } // namespace
 
@@ -172,8 +217,10 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
     trap.at(yieldOnce, [&] { m_host.yield(); });
     trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
 
-    QString outputPath;
-    if (!trap.at(workOutOutputPath, [&] {
+    const StandardStreams streams = m_host.standardStreams();
+    const bool standard = streams.input && streams.output && inputPath == standardStreamItem;
+    QString outputPath = standardStreamItem;
+    if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.isOptionSelected(6)   ? SaveChoice::ToFolder
                                       : m_host.isOptionSelected(7) ? SaveChoice::BesideInput
                                                                    : SaveChoice::Unset;
@@ -185,26 +232,21 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
         return false;
 
     std::optional<std::u16string> text;
-    if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] { text = readFileText(inputPath, m_maxTextLength); })))
+    if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] {
+            text = standard ? readText(*streams.input, inputPath, m_maxTextLength)
+                            : readFileText(inputPath, m_maxTextLength);
+        })))
         return false;
 
-    // The temporary file replaces the target only when complete, so a failure leaves any earlier file.
-    QSaveFile output(outputPath);
-    if (!trap.at(openOutput, [&] {
-            if (!output.open(QIODevice::WriteOnly))
-                throw FileError(describeSaveError(outputPath, output));
-        }))
+    CsvTarget output(outputPath, standard ? streams.output : nullptr);
+    if (!trap.at(openOutput, [&] { output.open(); }))
         return false;
-    // Whatever fails from here on, the earlier file of that name stays as it was.
-    const auto cancelUnlessCommitted = qScopeGuard([&] {
-        if (output.isOpen())
-            output.cancelWriting();
-    });
 
     // Long lines go on in temporary files beside the output, on the disk that will hold it anyway.
-    const QString outputFolder = QFileInfo(outputPath).absolutePath();
-    OutputLine header(outputFolder);
-    OutputLine data(outputFolder);
+    const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
+    OutputLine header(spillFolder);
+    OutputLine data(spillFolder);
+    std::optional<ReadComplaint> complaint;
     if (!trap.at(convertInput, namingFile(inputPath, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
@@ -217,22 +259,22 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
                 m_host.setProgress(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
-            convertText(*text, std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
-                                                   static_cast<size_t>(delimiter.size())),
-                        header, data, pace, pieceLength);
+            complaint = convertText(*text,
+                                    std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
+                                                        static_cast<size_t>(delimiter.size())),
+                                    header, data, pace, pieceLength);
             text.reset();
         })))
         return false;
 
-    return trap.at(writeOutput, namingFile(inputPath, [&] {
-        const QString target = quotedPath(outputPath);
-        header.writeTo(output, target);
-        data.writeTo(output, target);
-        // Flushed here, so that a failure is seen with the system's reason before the commit.
-        flushAll(output, target);
-        if (!output.commit())
-            throw FileError(describeSaveError(outputPath, output));
-    }));
+    if (!trap.at(writeOutput, namingFile(inputPath, [&] {
+            header.writeTo(output.device(), output.target());
+            data.writeTo(output.device(), output.target());
+            output.commit();
+        })))
+        return false;
+    m_host.fileConverted(ConvertedFile { inputPath, outputPath, complaint });
+    return true;
 }
 
 } // namespace Main

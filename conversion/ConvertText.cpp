@@ -5,11 +5,34 @@
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Main {
+namespace {
 
-void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
+// The line and column of a 1-based position of a text.
+std::pair<int64_t, int64_t> lineAndColumn(const std::u16string& text, int32_t position)
+{
+    int64_t line = 1;
+    int64_t column = 1;
+    const size_t end = std::min(text.size(), static_cast<size_t>(std::max(position, 1) - 1));
+    for (size_t i = 0; i < end; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+            ++line;
+            column = 1;
+        } else if (!QChar::isLowSurrogate(c) || i == 0 || !QChar::isHighSurrogate(text[i - 1])) {
+            ++column; // the second half of a surrogate pair is the same character
+        }
+    }
+    return { line, column };
+}
+
+} // namespace
+
+std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
                  const PaceFunction& pace, int32_t paceInterval)
 {
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
@@ -28,7 +51,13 @@ void convertText(const std::u16string& text, std::u16string_view delimiter, Outp
         reader.setPacer(paceInterval, pace);
     keepPace();
     std::u16string fragment;
+    std::optional<JSON::Reader::Complaint> complaint;
+    const auto noteComplaint = [&] {
+        if (!complaint)
+            complaint = reader.firstComplaint();
+    };
     while (auto value = reader.ReadJsonText(position)) {
+        noteComplaint();
         fragment.clear();
         JSON::WriteJson(*value, fragment);
         value.reset(); // the fragment says it all now; a long value need not be held twice
@@ -37,10 +66,15 @@ void convertText(const std::u16string& text, std::u16string_view delimiter, Outp
         data.settle();
         keepPace();
     }
+    noteComplaint(); // the call that found no value may still have met a problem
     if (pace && position > 1)
         pace(position);
     header.finish();
     data.finish();
+    if (!complaint)
+        return std::nullopt;
+    const auto [line, column] = lineAndColumn(text, complaint->position);
+    return ReadComplaint { QString::fromStdU16String(complaint->text), line, column };
 }
 
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)

@@ -60,7 +60,11 @@ std::u16string readFileText(const QString& path, int64_t maxLength)
         throw FileError(QStringLiteral("Cannot read \"%1\": it is a folder").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    return readText(file, path, maxLength);
+}
 
+std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength)
+{
     // Decoding block by block keeps only one block of bytes in memory beside the text. Each run of bytes
     // is decoded on its own: only the first may start with a byte-order mark to drop.
     QStringDecoder firstDecoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
@@ -68,23 +72,25 @@ std::u16string readFileText(const QString& path, int64_t maxLength)
                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder* decoder = &firstDecoder;
     std::u16string text;
-    // Room for the whole text, plus the most one block can need, so the text never moves while it grows.
-    text.reserve(static_cast<size_t>(std::min<qint64>(file.size(), maxLength) + laterDecoder.requiredSpace(blockSize)));
+    // Room for the whole text (when its size is known), plus the most one block can need, so the text
+    // never moves while it grows.
+    const qint64 knownSize = device.isSequential() ? 0 : device.size();
+    text.reserve(static_cast<size_t>(std::min<qint64>(knownSize, maxLength) + laterDecoder.requiredSpace(blockSize)));
     QByteArray bytes;
     std::vector<QChar> decoded;
     qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
     for (;;) {
         bytes.resize(held + blockSize);
-        const qint64 got = file.read(bytes.data() + held, blockSize);
+        const qint64 got = device.read(bytes.data() + held, blockSize);
         if (got < 0)
-            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(name, device.errorString()));
         const qsizetype size = held + got;
         const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(bytes.constData(), size));
         if (cut > 0) {
             appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), decoded, text);
             decoder = &laterDecoder;
             if (static_cast<int64_t>(text.size()) > maxLength)
-                throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(path));
+                throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(name));
         }
         held = size - cut;
         std::memmove(bytes.data(), bytes.constData() + cut, static_cast<size_t>(held));

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -20,6 +22,9 @@ inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 // invalid byte sequences become U+FFFD). Throws FileError when the file cannot be read, or when its
 // text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
 std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength);
+
+// The same for the rest of what an open device gives; messages call it `name`.
+std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength = maxTextLength);
 
 // How much of the front of `bytes` holds whole characters of the system's encoding: all but an
 // unfinished last one. Files are decoded a block at a time, each block cut there, because a decoder

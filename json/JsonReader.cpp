@@ -106,6 +106,25 @@ std::u16string Reader::ReadErrors() const
     return errors;
 }
 
+std::optional<Reader::Complaint> Reader::firstComplaint() const
+{
+    // Long enough to recognise the place; the rest of a text may be the rest of a whole file.
+    constexpr size_t shownLength = 60;
+    if (m_invalidJson || m_log.empty())
+        return std::nullopt;
+    const LogEntry& entry = m_log.front();
+    std::u16string text = entry.text;
+    if (entry.restFrom > 0 && within(entry.restFrom))
+        text.append(m_text, static_cast<size_t>(entry.restFrom - 1), shownLength + 1);
+    if (text.size() > shownLength) {
+        text.resize(shownLength);
+        text += u"...";
+    }
+    // One line: control characters, line breaks among them, show as spaces.
+    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < u' '; }, u' ');
+    return Complaint { std::move(text), entry.position };
+}
+
 void Reader::setPacer(int32_t interval, std::function<void(int32_t)> pace)
 {
     m_pace = std::move(pace);
@@ -453,7 +472,7 @@ std::u16string_view Reader::lastChars(int32_t count) const
 
 void Reader::log(std::u16string text, int32_t restFrom)
 {
-    m_log.push_back(LogEntry { std::move(text), restFrom });
+    m_log.push_back(LogEntry { std::move(text), restFrom, m_pos });
 }
 
 void Reader::logFailure(std::u16string_view context)

@@ -44,6 +44,10 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void helpAndVersion();
+    void standardInputToStandardOutput();
+    void warnsOfLenientReading_data();
+    void warnsOfLenientReading();
+    void warnsWhenACsvIsReplaced();
     void showsProgressOnTerminal();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
@@ -131,12 +135,17 @@ void TestConvertCli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("problem");
-    QTest::newRow("no files") << QStringList {} << QByteArray("zentavo-convert: no input files");
-    QTest::newRow("unknown option") << QStringList { "--colour", "a.json" } << QByteArray("zentavo-convert: Unknown option 'colour'.");
+    QTest::newRow("no files") << QStringList {} << QByteArray("no input files");
+    QTest::newRow("unknown option") << QStringList { "--colour", "a.json" } << QByteArray("Unknown option 'colour'.");
+    QTest::newRow("help for options not there") << QStringList { "--help-all" } << QByteArray("Unknown option 'help-all'.");
     QTest::newRow("delimiter without value") << QStringList { "--delimiter" }
-                                             << QByteArray("zentavo-convert: Missing value after '--delimiter'.");
+                                             << QByteArray("Missing value after '--delimiter'.");
     QTest::newRow("output folder missing") << QStringList { "--output-dir", "nowhere", "a.json" }
-                                           << QByteArray("zentavo-convert: the output folder does not exist: nowhere");
+                                           << QByteArray("the output folder does not exist: nowhere");
+    QTest::newRow("output folder is a file") << QStringList { "--output-dir", "a.json", "a.json" }
+                                             << QByteArray("the output folder is a file, not a folder: a.json");
+    QTest::newRow("standard input twice") << QStringList { "-", "a.json", "-" }
+                                          << QByteArray("standard input (\"-\") can be read only once");
 }
 
 void TestConvertCli::usageErrors()
@@ -146,20 +155,91 @@ void TestConvertCli::usageErrors()
     write("a.json", "{}");
     const Outcome outcome = convert(arguments);
     QCOMPARE(outcome.exitCode, 2);
-    QCOMPARE(outcome.err.left(outcome.err.indexOf('\n')), problem);
-    QVERIFY(outcome.err.contains("Usage: "));
+    QCOMPARE(outcome.err, "zentavo-convert: " + problem + "\nTry 'zentavo-convert --help'.\n");
+    QCOMPARE(outcome.out, QByteArray());
     QVERIFY(!QFile::exists(path("a.csv")));
 }
 
 void TestConvertCli::helpAndVersion()
 {
-    const Outcome help = convert({ "--help" });
-    QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.contains("--delimiter <TEXT>"));
-    QVERIFY(help.out.contains("--output-dir <DIR>"));
+    for (const char* option : { "--help", "-h" }) {
+        const Outcome help = convert({ option });
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains("--delimiter <TEXT>"));
+        QVERIFY(help.out.contains("--output-dir <DIR>"));
+        QVERIFY(help.out.contains("-q, --quiet"));
+        QVERIFY2(!help.out.contains("--help-all"), help.out);
+    }
     const Outcome version = convert({ "--version" });
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QByteArray("zentavo-convert " ZENTAVO_VERSION "\n"));
+}
+
+void TestConvertCli::standardInputToStandardOutput()
+{
+    // "-" among files: its CSV goes to standard output, the others' to their files.
+    write("a.json", R"({"a":1})");
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--delimiter", ";", "a.json", "-" });
+    QVERIFY(process.waitForStarted());
+    process.write("{\"name\":\"Ann\"}\n{\"name\":\"Bob\"}\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("name;name;\r\nAnn;Bob;\r\n"));
+    QCOMPARE(readBytes(path("a.csv")), QByteArray("a;\r\n1;\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "a.csv", "a.json" }));
+}
+
+void TestConvertCli::warnsOfLenientReading_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("warning"); // after "zentavo-convert: FILE: "
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("well formed") << QByteArray("{\"a\":1}\r\n") << QByteArray() << QByteArray("a,\r\n1,\r\n");
+    QTest::newRow("object not closed")
+        << QByteArray("{\"a\":1,\n \"b\":\"x\"")
+        << QByteArray("the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\" (converted leniently)")
+        << QByteArray("a,b,\r\n1,x,\r\n");
+    QTest::newRow("no colon, after a wide character")
+        << QByteArray("{\"\xF0\x9F\x98\x80\":1,\r\n\r\n  \"b\" 2}")
+        << QByteArray("the JSON is malformed at line 3, column 7: Invalid Key at position 19 : b (converted leniently)")
+        << QByteArray("\xF0\x9F\x98\x80,b,\r\n1,2,\r\n");
+}
+
+void TestConvertCli::warnsOfLenientReading()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, warning);
+    QFETCH(QByteArray, csv);
+    write("in.json", json);
+    const Outcome outcome = convert({ "in.json" });
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, warning.isEmpty() ? QByteArray() : "zentavo-convert: " + path("in.json").toUtf8() + ": " + warning + "\n");
+    QCOMPARE(readBytes(path("in.csv")), csv);
+    // Quiet: no warnings, but errors still.
+    const Outcome quiet = convert({ "--quiet", "in.json", "missing.json" });
+    QCOMPARE(quiet.exitCode, 1);
+    QVERIFY2(quiet.err.startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), quiet.err);
+    QCOMPARE(quiet.err.count('\n'), 1);
+}
+
+void TestConvertCli::warnsWhenACsvIsReplaced()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath("one"));
+    QVERIFY(QDir(m_dir->path()).mkpath("two"));
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    write("one/a.json", R"({"first":1})");
+    write("two/a.json", R"({"second":2})");
+    write("b.json", R"({"b":3})");
+    const Outcome outcome = convert({ "--output-dir", "out", "one/a.json", "b.json", "two/a.json" });
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, "zentavo-convert: " + path("two/a.json").toUtf8() + ": its CSV " + path("out/a.csv").toUtf8() +
+                              " replaces the one converted from " + path("one/a.json").toUtf8() + "\n");
+    QCOMPARE(readBytes(path("out/a.csv")), QByteArray("second,\r\n2,\r\n"));
+    QCOMPARE(convert({ "--quiet", "--output-dir", "out", "one/a.json", "two/a.json" }).err, QByteArray());
 }
 
 void TestConvertCli::showsProgressOnTerminal()

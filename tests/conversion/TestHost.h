@@ -25,6 +25,8 @@ public:
     QList<double> pauses;
     QList<Main::RunMessage> messages;
     QList<Main::ErrorReport> errors;
+    QList<Main::ConvertedFile> converted;
+    Main::StandardStreams streams; // none unless a test gives them
     std::function<void(int yieldNumber)> onYield;
 
     void select(int option)
@@ -50,4 +52,6 @@ public:
     void pause(double seconds) override { pauses << seconds; }
     void showMessage(Main::RunMessage message) override { messages << message; }
     void reportError(const Main::ErrorReport& report) override { errors << report; }
+    void fileConverted(const Main::ConvertedFile& file) override { converted << file; }
+    Main::StandardStreams standardStreams() override { return streams; }
 };
