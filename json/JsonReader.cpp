@@ -116,12 +116,14 @@ std::optional<Reader::Complaint> Reader::firstComplaint() const
     std::u16string text = entry.text;
     if (entry.restFrom > 0 && within(entry.restFrom))
         text.append(m_text, static_cast<size_t>(entry.restFrom - 1), shownLength + 1);
-    if (text.size() > shownLength) {
+    const bool cut = text.size() > shownLength;
+    if (cut)
         text.resize(shownLength);
-        text += u"...";
-    }
-    // One line: control characters, line breaks among them, show as spaces.
+    // One line: control characters, line breaks among them, show as spaces, and none at the end.
     std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < u' '; }, u' ');
+    text.erase(text.find_last_not_of(u' ') + 1);
+    if (cut)
+        text += u"...";
     return Complaint { std::move(text), entry.position };
 }
 

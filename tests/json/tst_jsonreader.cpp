@@ -277,6 +277,7 @@ void TestJsonReader::firstComplaintOfARead_data()
     QTest::addColumn<int>("position");
     QTest::newRow("well formed: nothing left is no complaint") << R"({"a":1} )" << "" << 0;
     QTest::newRow("object not closed") << R"({"a":1)" << R"(Missing '}': {"a":1)" << 7;
+    QTest::newRow("object not closed, line break last") << "{\"a\":1\r\n" << R"(Missing '}': {"a":1)" << 9;
     QTest::newRow("invalid literal") << R"({"a":tru})" << "Invalid Boolean at position 6 : tru}" << 6;
     QTest::newRow("no colon after a name") << R"({"a" 1})" << "Invalid Key at position 6 : a" << 6;
     QTest::newRow("failure travelling up: the innermost") << R"({"a":{"b":-}})" << "Type mismatch: b" << 12;
