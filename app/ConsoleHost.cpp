@@ -20,47 +20,26 @@ int ConsoleHost::itemCount() const
 
 QString ConsoleHost::itemText(int index) const
 {
-    // The run reads item n when file n starts.
-    m_fileNumber = index;
-    m_fileStarting = true;
     return m_options.files.at(index - 1);
 }
 
-bool ConsoleHost::isOptionSelected(int number) const
+Main::SaveChoice ConsoleHost::saveChoice() const
 {
-    switch (number) {
-    case 5: // the delimiter is always the text given
-        return true;
-    case 6:
-        return !m_options.outputFolder.isEmpty();
-    case 7:
-        return m_options.outputFolder.isEmpty();
-    default:
-        return false;
-    }
+    return m_options.outputFolder.isEmpty() ? Main::SaveChoice::BesideInput : Main::SaveChoice::ToFolder;
 }
 
-QString ConsoleHost::folderText() const
+void ConsoleHost::fileStarted(int number, int count, const QString& inputPath)
 {
-    return m_options.outputFolder;
-}
-
-QString ConsoleHost::delimiterText() const
-{
-    return m_options.delimiter;
-}
-
-void ConsoleHost::setProgress(double percent)
-{
-    // The first value after a file starts is its share of the list, which "file n of k" already says;
-    // the values after it step through the file itself.
-    m_percent = m_fileStarting ? 0 : percent;
-    m_fileStarting = false;
+    m_fileNumber = number;
+    m_fileCount = count;
+    m_fileName = Main::GetFileName(inputPath);
+    m_percent = 0;
     drawProgress();
 }
 
-void ConsoleHost::setProgressText(const QString&)
+void ConsoleHost::fileProgressed(double percent)
 {
+    m_percent = percent;
     drawProgress();
 }
 
@@ -102,8 +81,8 @@ void ConsoleHost::drawProgress()
         return;
     const QString line = QStringLiteral("file %1 of %2, %3, %4%")
                              .arg(m_fileNumber)
-                             .arg(m_options.files.size())
-                             .arg(Main::GetFileName(m_options.files.at(m_fileNumber - 1)))
+                             .arg(m_fileCount)
+                             .arg(m_fileName)
                              .arg(static_cast<int>(std::floor(m_percent)));
     const QByteArray text = line.toLocal8Bit();
     // Spaces cover what a longer line before left behind.

@@ -14,7 +14,7 @@ class ConsoleHost : public Main::ConversionHost
 {
 public:
     struct Options {
-        QStringList files; // absolute paths
+        QStringList files; // absolute paths, or "-"
         QString delimiter;
         QString outputFolder; // empty: each CSV beside its input
         bool showProgress = false;
@@ -26,19 +26,22 @@ public:
 
     int itemCount() const override;
     QString itemText(int index) const override;
-    bool isOptionSelected(int number) const override;
-    QString folderText() const override;
-    QString delimiterText() const override;
+    QString delimiter() const override { return m_options.delimiter; }
+    Main::SaveChoice saveChoice() const override;
+    QString folderText() const override { return m_options.outputFolder; }
+    Main::StandardStreams standardStreams() override { return m_options.standardStreams; }
 
-    void setProgress(double percent) override;
-    void setProgressText(const QString& text) override;
-    void setBusyPointer(bool) override {}
+    void fileStarted(int number, int count, const QString& inputPath) override;
+    // The terminal line says "file n of k" already.
+    void runProgressed(double) override {}
+    void fileProgressed(double percent) override;
+    void captionChanged(const QString&) override {}
+    void fileConverted(const Main::ConvertedFile& file) override;
+    void reportError(const Main::ErrorReport& report) override;
+    void runFinished(const Main::RunSummary&) override { clearProgress(); }
+    void showMessage(Main::RunMessage message) override;
     void yield() override {}
     void pause(double) override {}
-    void showMessage(Main::RunMessage message) override;
-    void reportError(const Main::ErrorReport& report) override;
-    void fileConverted(const Main::ConvertedFile& file) override;
-    Main::StandardStreams standardStreams() override { return m_options.standardStreams; }
 
 private:
     void drawProgress();
@@ -48,8 +51,10 @@ private:
 
     Options m_options;
     std::FILE* m_errors;
-    mutable int m_fileNumber = 0;
-    mutable bool m_fileStarting = false;
+    // The progress line: which file, how far into it, and how long it was when drawn.
+    int m_fileNumber = 0;
+    int m_fileCount = 0;
+    QString m_fileName;
     double m_percent = 0;
     int m_drawnLength = 0;
     QHash<QString, QString> m_written; // CSV written in this call → the input it came from

@@ -2,6 +2,15 @@
 
 #include "json/Error.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
 namespace {
 
 // Items are addressed from 1; a missing one is the "out of range" error, as for any indexed list.
@@ -24,6 +33,14 @@ FileListView::FileListView(QWidget* parent)
     setTextElideMode(Qt::ElideNone);
     setColumnCount(1);
     setHeaderLabels({ QString() });
+    // The list has a pointer of its own, and takes drops of files; items are moved by its own dragging,
+    // never dragged out to other programs.
+    viewport()->setCursor(Qt::ArrowCursor);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    connect(this, &QTreeWidget::itemPressed, this, &FileListView::prepareDrag);
 }
 
 int FileListView::count() const
@@ -54,4 +71,115 @@ void FileListView::remove(int index)
 void FileListView::clear()
 {
     QTreeWidget::clear();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        requestRemoval();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::requestRemoval()
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (count() > 0 && !selected.isEmpty())
+        emit removeRequested(indexOfTopLevelItem(selected.front()) + 1);
+}
+
+bool FileListView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Only a list of files can be dropped; anything else shows the no-drop pointer.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+        if (files)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        QStringList paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            paths << url.toLocalFile();
+        emit filesDropped(paths);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        m_dragPressed = true;
+        break;
+    case QEvent::MouseMove:
+        continueDrag(static_cast<QMouseEvent*>(event)->position().toPoint());
+        // While an item is dragged, the list must not move its selection by itself.
+        if (m_dragPressed)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_dragPressed = false;
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    case QEvent::MouseButtonDblClick:
+        // The first click of the two has selected the item under the pointer.
+        if (QTreeWidgetItem* item = itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            setCurrentItem(item);
+        requestRemoval();
+        return true;
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+void FileListView::prepareDrag(QTreeWidgetItem* item)
+{
+    viewport()->setCursor(m_dragPointer ? *m_dragPointer : QCursor(Qt::ArrowCursor));
+    m_dragItem = model()->index(indexOfTopLevelItem(item), 0);
+}
+
+void FileListView::continueDrag(QPoint position)
+{
+    if (!m_dragPressed)
+        return;
+    QTreeWidgetItem* hovered = itemAt(position);
+    QTreeWidgetItem* dragItem = m_dragItem.isValid() ? topLevelItem(m_dragItem.row()) : nullptr;
+    if (!hovered || !dragItem || hovered->text(0) == dragItem->text(0))
+        return;
+    const int from = indexOfTopLevelItem(dragItem);
+    const int to = indexOfTopLevelItem(hovered);
+    const QString dragged = dragItem->text(0);
+    dragItem->setText(0, hovered->text(0));
+    hovered->setText(0, dragged);
+    // Selecting a row would also bring it wholly into view; while dragging, only the edge rule scrolls.
+    const bool scrollsToCurrent = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentItem(hovered);
+    setAutoScroll(scrollsToCurrent);
+    m_dragItem = model()->index(to, 0);
+    emit itemsSwapped(from + 1, to + 1);
+    // Near the top or bottom edge of the list, the next item comes into view, one row at a time: the
+    // item under the pointer is then always the dragged item's neighbour, so the other items keep their
+    // order. (Bringing a row into view whole may scroll two rows when the edge row shows only in part.)
+    const int band = visualItemRect(hovered).height();
+    if (position.y() < band && to > 0) {
+        if (visualItemRect(topLevelItem(to - 1)).top() < 0)
+            scrollByOneRow(-1);
+    } else if (position.y() >= viewport()->height() - band && to + 1 < count()) {
+        if (visualItemRect(topLevelItem(to + 1)).bottom() >= viewport()->height())
+            scrollByOneRow(1);
+    }
+}
+
+void FileListView::scrollByOneRow(int direction)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : visualItemRect(topLevelItem(0)).height();
+    bar->setValue(bar->value() + direction * step);
 }

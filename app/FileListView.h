@@ -2,9 +2,17 @@
 
 #include "filelist/FileListItems.h"
 
+#include <QCursor>
+#include <QPersistentModelIndex>
+#include <QStringList>
 #include <QTreeWidget>
 
-// The file list control: one column of full paths, no tree, no icons.
+#include <optional>
+
+// The file list control: one column of full paths, no tree, no icons. It takes drops of local files and
+// folders, removes the selected item on Delete or a double-click, and moves an item up or down the list
+// as it is dragged with the mouse, scrolling near its edges. Whether removing is allowed is not its to
+// decide: it asks by a signal.
 class FileListView : public QTreeWidget, public FileListItems
 {
     Q_OBJECT
@@ -18,4 +26,30 @@ public:
     void append(const QString& path) override;
     void remove(int index) override;
     void clear() override;
+
+    // The pointer over the list while an item is dragged; the arrow when there is none.
+    void setDragPointer(std::optional<QCursor> pointer) { m_dragPointer = std::move(pointer); }
+
+signals:
+    // Delete or a double-click on a list that holds items: the selected item, from 1.
+    void removeRequested(int index);
+    // Local files and folders were dropped on the list.
+    void filesDropped(const QStringList& paths);
+    // A drag swapped the items at these places, from 1.
+    void itemsSwapped(int from, int to);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void prepareDrag(QTreeWidgetItem* item);
+    void continueDrag(QPoint position);
+    void scrollByOneRow(int direction);
+    void requestRemoval();
+
+    std::optional<QCursor> m_dragPointer;
+    bool m_dragPressed = false;
+    // The dragged item, followed through removals (an index that the list keeps up to date).
+    QPersistentModelIndex m_dragItem;
 };

@@ -1,33 +1,109 @@
 #include "Settings.h"
 
+#include "StartUp.h"
+
 #include "conversion/FileError.h"
 #include "json/Error.h"
 
 #include <QSettings>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
-const QString applicationName = QStringLiteral("Vendrakel");
-const QString sectionName = QStringLiteral("Zentavo");
+struct SettingRow {
+    Setting key;
+    const char* name;
+    SettingKind kind;
+    QString (*byDefault)();
+};
+
+// Every key the program keeps. The option defaults are numbers, read as booleans are.
+const std::array<SettingRow, 12> settingTable { {
+    { Setting::Option1, "Option1", SettingKind::Boolean, [] { return QStringLiteral("1"); } },
+    { Setting::Option2, "Option2", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::Option3, "Option3", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::Option4, "Option4", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::Option5, "Option5", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::Option6, "Option6", SettingKind::Boolean, [] { return QStringLiteral("1"); } },
+    { Setting::Option7, "Option7", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::Text1, "Text1", SettingKind::Text, [] { return GetDesktopFolder(); } },
+    { Setting::Other, "Other", SettingKind::Text, [] { return QStringLiteral("|"); } },
+    { Setting::LastFolderDot, "LastFolderDot", SettingKind::Text, [] { return QString(); } },
+    { Setting::LastFolder, "LastFolder", SettingKind::Text, [] { return QString(); } },
+    { Setting::Snapshot, "Snapshot", SettingKind::Text, [] { return QString(); } },
+} };
+
+const SettingRow& row(Setting key)
+{
+    return *std::find_if(settingTable.begin(), settingTable.end(), [key](const SettingRow& row) { return row.key == key; });
+}
+
+QSettings openStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsApplication, settingsApplication);
+}
 
 } // namespace
 
-QString GetSetting(const QString& sKey, const QString& sDefault)
+Setting optionSetting(int number)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, applicationName, applicationName);
-    store.beginGroup(sectionName);
-    return store.contains(sKey) ? store.value(sKey).toString() : sDefault;
+    if (number < 1 || number > 7)
+        throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+    return static_cast<Setting>(static_cast<int>(Setting::Option1) + number - 1);
 }
 
-void SaveSetting(const QString& sKey, const QString& sValue)
+QString settingName(Setting key)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, applicationName, applicationName);
-    store.beginGroup(sectionName);
-    store.setValue(sKey, sValue);
+    return QString::fromLatin1(row(key).name);
+}
+
+SettingKind settingKind(Setting key)
+{
+    return row(key).kind;
+}
+
+QString settingDefault(Setting key)
+{
+    return row(key).byDefault();
+}
+
+QString GetSetting(Setting key)
+{
+    QSettings store = openStore();
+    store.beginGroup(settingsSection);
+    // The default is worked out only when it is needed: the desktop folder may not exist.
+    return store.contains(settingName(key)) ? store.value(settingName(key)).toString() : settingDefault(key);
+}
+
+QString GetSetting(Setting key, const QString& sDefault)
+{
+    QSettings store = openStore();
+    store.beginGroup(settingsSection);
+    return store.contains(settingName(key)) ? store.value(settingName(key)).toString() : sDefault;
+}
+
+void SaveSetting(Setting key, const QString& sValue)
+{
+    QSettings store = openStore();
+    store.beginGroup(settingsSection);
+    store.setValue(settingName(key), sValue);
     // Written at once, so that no change is lost if the program ends abruptly.
     store.sync();
     if (store.status() != QSettings::NoError)
-        throw Main::FileError(QStringLiteral("Cannot save the setting \"%1\" in \"%2\"").arg(sKey, store.fileName()));
+        throw Main::FileError(
+            QStringLiteral("Cannot save the setting \"%1\" in \"%2\"").arg(settingName(key), store.fileName()));
+}
+
+bool GetBooleanSetting(Setting key)
+{
+    return booleanFromText(GetSetting(key));
+}
+
+void SaveBooleanSetting(Setting key, bool value)
+{
+    SaveSetting(key, booleanText(value));
 }
 
 QString booleanText(bool value)

@@ -2,12 +2,7 @@
 
 #include "filelist/Platform.h"
 
-#include "conversion/ErrorTrap.h"
-
-#include <QCursor>
 #include <QString>
-
-#include <optional>
 
 // The product name, and the title of every message box that gives none of its own.
 inline const QString productName = QStringLiteral("Zentavo");
@@ -23,9 +18,3 @@ QString GetDesktopFolder();
 // opens nothing.
 void OpenHomePageAtRandom(Platform& platform, const QString& homePage);
 
-// A pointer from a cursor file (.cur, with its hot spot) or an icon file (.ico, pointing at its centre),
-// or nothing when it cannot be read.
-std::optional<QCursor> loadCursorFile(const QString& path);
-
-// The text of the "Application Error" box for a failing statement.
-QString applicationErrorText(const Main::ErrorReport& report, const QString& supportAddress);

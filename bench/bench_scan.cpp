@@ -117,11 +117,12 @@ int main(int argc, char* argv[])
     window.findChild<QPushButton*>("PushButton9")->click();
     const double scanSeconds = clock.nsecsElapsed() / 1e9;
 
-    std::printf("files listed:          %d\n", window.itemCount());
+    const int listed = window.findChild<FileListView*>("ListView1")->count();
+    std::printf("files listed:          %d\n", listed);
     std::printf("Add All, whole scan:   %.2f s\n", scanSeconds);
     std::printf("find, same tree:       %.2f s\n", findSeconds);
     std::printf("ratio:                 %.1f x find\n", scanSeconds / findSeconds);
     std::printf("events processed:      %ld times, longest stretch without: %.1f ms\n", platform.processed(),
                 platform.longestGapMs());
-    return window.itemCount() == topFolders * (subFolders + 1) * filesPerFolder ? 0 : 1;
+    return listed == topFolders * (subFolders + 1) * filesPerFolder ? 0 : 1;
 }

@@ -38,9 +38,29 @@ struct StandardStreams {
 // The list item that stands for the standard streams.
 inline const QString standardStreamItem = QStringLiteral("-");
 
-// What a conversion run needs from the window (or whatever stands in its place): the file list, the
-// options, the progress display, the pointer, the event loop and the user's attention.
-// Everything is read when the run needs it, so changes made while the run yields take effect.
+// Where results go.
+enum class SaveChoice {
+    ToFolder,    // the output folder
+    BesideInput, // the folder of each input file
+    Unset,       // neither: the bare name, in the current folder
+};
+
+// How a run ended.
+struct RunSummary {
+    enum class Outcome {
+        AlreadyRunning, // a run was under way; nothing happened
+        NoFiles,
+        NoFolder,
+        Finished,
+    };
+    Outcome outcome = Outcome::AlreadyRunning;
+    int converted = 0; // files whose CSV was written
+    int failed = 0;    // files reported and skipped
+};
+
+// What a conversion run needs from the one it runs for (the window, the command line, a test), and what
+// it tells it. The options are read when the rules read them, so changes made while the run yields take
+// effect; each host shows the events its own way.
 class ConversionHost
 {
 public:
@@ -49,31 +69,34 @@ public:
     // The file list: how many items, and the full path of item `index` (1-based).
     virtual int itemCount() const = 0;
     virtual QString itemText(int index) const = 0;
-    // Whether option button `number` (1 to 7) is selected.
-    virtual bool isOptionSelected(int number) const = 0;
-    // The output folder box.
+    // The text placed after every field.
+    virtual QString delimiter() const = 0;
+    // Where results go, and the output folder's text (read anew for every file).
+    virtual SaveChoice saveChoice() const = 0;
     virtual QString folderText() const = 0;
-    // The custom delimiter box.
-    virtual QString delimiterText() const = 0;
+    // The streams of the item "-"; without them (the default), "-" is a file name like any other.
+    virtual StandardStreams standardStreams() { return {}; }
 
-    // The progress bar: its value (a percentage) and its caption.
-    virtual void setProgress(double percent) = 0;
-    virtual void setProgressText(const QString& text) = 0;
-    // Shows the busy pointer, or the default one again.
-    virtual void setBusyPointer(bool busy) = 0;
+    // File `number` of the run's `count` starts.
+    virtual void fileStarted(int number, int count, const QString& inputPath) = 0;
+    // How far the run is, in percent of the list, and how far the current file is, in percent of it.
+    virtual void runProgressed(double percent) = 0;
+    virtual void fileProgressed(double percent) = 0;
+    // What the run is doing, in words.
+    virtual void captionChanged(const QString& caption) = 0;
+    // A file's CSV was written.
+    virtual void fileConverted(const ConvertedFile& file) = 0;
+    // A statement failed; for a file's step, the file is skipped.
+    virtual void reportError(const ErrorReport& report) = 0;
+    // The last file is done (before the progress resets and "Done." shows).
+    virtual void runFinished(const RunSummary& summary) = 0;
+    // A message for the user's attention, with an OK button.
+    virtual void showMessage(RunMessage message) = 0;
+
     // Processes pending events and returns.
     virtual void yield() = 0;
     // Waits the given seconds, processing events all the while.
     virtual void pause(double seconds) = 0;
-    // A modal message with an OK button.
-    virtual void showMessage(RunMessage message) = 0;
-    // A failing statement, for the error box.
-    virtual void reportError(const ErrorReport& report) = 0;
-    // A file's CSV was written.
-    virtual void fileConverted(const ConvertedFile& file) = 0;
-
-    // The streams of the item "-"; without them (the default), "-" is a file name like any other.
-    virtual StandardStreams standardStreams() { return {}; }
 };
 
 } // namespace Main

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <new>
@@ -21,7 +22,7 @@ namespace {
 enum Statement {
     showNoFiles = 3,
     showNoFolder = 4,
-    setBusyPointer = 7,
+    announceFile = 7,
     takeInputPath,
     showFileProgress,
     showFileName,
@@ -32,7 +33,7 @@ enum Statement {
     openOutput,
     convertInput,
     writeOutput,
-    setDefaultPointer,
+    announceEnd,
     resetProgress,
     showDone,
 };
@@ -140,21 +141,6 @@ QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString
     return CollapseBackslashes(name);
 }
 
-QString chooseDelimiter(const ConversionHost& host)
-{
-    if (host.isOptionSelected(1))
-        return QStringLiteral(",");
-    if (host.isOptionSelected(2))
-        return QStringLiteral(", ");
-    if (host.isOptionSelected(3))
-        return QStringLiteral(";");
-    if (host.isOptionSelected(4))
-        return QStringLiteral("\t");
-    if (host.isOptionSelected(5))
-        return host.delimiterText();
-    return {};
-}
-
 ConversionRun::ConversionRun(ConversionHost& host)
     : m_host(host)
 {
@@ -166,33 +152,34 @@ RunSummary ConversionRun::run()
     if (m_busy)
         return summary;
     m_busy = true;
+    // Also when a stop request unwinds the run.
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     ErrorTrap trap = trapFor(runLocation);
 
     if (m_host.itemCount() == 0) {
         summary.outcome = RunSummary::Outcome::NoFiles;
         trap.at(showNoFiles, [&] { m_host.showMessage(RunMessage::NoFilesAdded); });
-    } else if (!FolderExists(m_host.folderText()) && !m_host.isOptionSelected(7)) {
+    } else if (m_host.saveChoice() != SaveChoice::BesideInput && !FolderExists(m_host.folderText())) {
         summary.outcome = RunSummary::Outcome::NoFolder;
         trap.at(showNoFolder, [&] { m_host.showMessage(RunMessage::FolderDoesNotExist); });
     } else {
         summary.outcome = RunSummary::Outcome::Finished;
-        const QString delimiter = chooseDelimiter(m_host);
+        const QString delimiter = m_host.delimiter();
         // The files listed now are the ones converted, even if the list grows meanwhile.
         const int fileCount = m_host.itemCount();
         for (int number = 1; number <= fileCount; ++number) {
-            if (convertFile(number, delimiter))
+            if (convertFile(number, fileCount, delimiter))
                 ++summary.converted;
             else
                 ++summary.failed;
         }
-        trap.at(setDefaultPointer, [&] { m_host.setBusyPointer(false); });
+        trap.at(announceEnd, [&] { m_host.runFinished(summary); });
         trap.at(resetProgress, [&] {
-            m_host.setProgress(0);
-            m_host.setProgressText(QStringLiteral("Progress Bar"));
+            m_host.runProgressed(0);
+            m_host.captionChanged(QStringLiteral("Progress Bar"));
         });
         trap.at(showDone, [&] { m_host.showMessage(RunMessage::Done); });
     }
-    m_busy = false;
     return summary;
 }
 
@@ -201,19 +188,21 @@ ErrorTrap ConversionRun::trapFor(const QString& location)
     return ErrorTrap(location, [this](const ErrorReport& report) { m_host.reportError(report); });
 }
 
-bool ConversionRun::convertFile(int number, const QString& delimiter)
+bool ConversionRun::convertFile(int number, int fileCount, const QString& delimiter)
 {
     ErrorTrap trap = trapFor(runLocation);
     QString inputPath;
-    trap.at(setBusyPointer, [&] { m_host.setBusyPointer(true); });
-    if (!trap.at(takeInputPath, [&] {
-            if (number > m_host.itemCount())
-                throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
-            inputPath = m_host.itemText(number);
-        }))
+    // The item is taken first, so that the start can name it; its statement keeps its number.
+    const bool taken = trap.at(takeInputPath, [&] {
+        if (number > m_host.itemCount())
+            throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+        inputPath = m_host.itemText(number);
+    });
+    trap.at(announceFile, [&] { m_host.fileStarted(number, fileCount, inputPath); });
+    if (!taken)
         return false;
-    trap.at(showFileProgress, [&] { m_host.setProgress(100.0 * number / m_host.itemCount()); });
-    trap.at(showFileName, [&] { m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
+    trap.at(showFileProgress, [&] { m_host.runProgressed(100.0 * number / m_host.itemCount()); });
+    trap.at(showFileName, [&] { m_host.captionChanged(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
     trap.at(yieldOnce, [&] { m_host.yield(); });
     trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
 
@@ -221,9 +210,7 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
     const bool standard = streams.input && streams.output && inputPath == standardStreamItem;
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
-            const SaveChoice choice = m_host.isOptionSelected(6)   ? SaveChoice::ToFolder
-                                      : m_host.isOptionSelected(7) ? SaveChoice::BesideInput
-                                                                   : SaveChoice::Unset;
+            const SaveChoice choice = m_host.saveChoice();
             outputPath = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
@@ -256,7 +243,7 @@ bool ConversionRun::convertFile(int number, const QString& delimiter)
                 if (piece < nextPiece)
                     return;
                 m_host.yield();
-                m_host.setProgress(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
+                m_host.fileProgressed(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
             complaint = convertText(*text,

@@ -10,31 +10,8 @@
 
 namespace Main {
 
-// Where results go, as the two save options choose.
-enum class SaveChoice {
-    ToFolder,    // the folder in the folder box
-    BesideInput, // the folder of each input file
-    Unset,       // neither option: the bare name
-};
-
 // The CSV file for an input: its name without the last extension, plus ".csv", in the chosen folder.
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText);
-
-// The delimiter the options choose, first selected option wins; the empty text when none is.
-QString chooseDelimiter(const ConversionHost& host);
-
-// How a run ended.
-struct RunSummary {
-    enum class Outcome {
-        AlreadyRunning, // a run was under way; nothing happened
-        NoFiles,
-        NoFolder,
-        Finished,
-    };
-    Outcome outcome = Outcome::AlreadyRunning;
-    int converted = 0; // files whose CSV was written
-    int failed = 0;    // files reported and skipped
-};
 
 // The conversion of every listed file into a CSV file, driven by a host. One run at a time: a run
 // started while another yields does nothing.
@@ -51,7 +28,7 @@ public:
 
 private:
     ErrorTrap trapFor(const QString& location);
-    bool convertFile(int number, const QString& delimiter);
+    bool convertFile(int number, int fileCount, const QString& delimiter);
 
     ConversionHost& m_host;
     bool m_busy = false;

@@ -1,11 +1,20 @@
 #include "ErrorTrap.h"
 
+#include "ErrorBoxTexts.h"
+
 #include "json/Error.h"
 
 #include <new>
 #include <stdexcept>
 
 namespace Main {
+
+ErrorTrap::ErrorTrap(QString location, Reporter reporter)
+    : m_project(errorLocationPrefix)
+    , m_location(std::move(location))
+    , m_reporter(std::move(reporter))
+{
+}
 
 QString ErrorTrap::describeCurrentException()
 {

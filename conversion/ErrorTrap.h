@@ -7,12 +7,17 @@
 
 namespace Main {
 
+// Thrown from a yield when the program is to end while work is under way: error traps let it through,
+// so that the work unwinds, cleaning up as it goes, up to the handler that started it.
+struct StopRequested {
+};
+
 // A statement that failed inside a routine with an error trap: where, and why.
 struct ErrorReport {
     QString location; // module and routine, such as "Form1.PushButton7_Click"
     int line = 0;     // the number of the failing statement within the routine
     QString description;
-    QString project = QStringLiteral("Zentavo2021/08/31"); // what the location text starts with
+    QString project; // what the location text starts with (ErrorBoxTexts.h)
 };
 
 // Runs the numbered statements of one routine. A statement that throws is reported and the routine goes
@@ -22,11 +27,8 @@ class ErrorTrap
 public:
     using Reporter = std::function<void(const ErrorReport&)>;
 
-    ErrorTrap(QString location, Reporter reporter)
-        : m_location(std::move(location))
-        , m_reporter(std::move(reporter))
-    {
-    }
+    // For one of the program's own routines.
+    ErrorTrap(QString location, Reporter reporter);
     // For a routine whose location text starts with a project of its own.
     ErrorTrap(QString project, QString location, Reporter reporter)
         : m_project(std::move(project))
@@ -42,6 +44,8 @@ public:
         try {
             std::forward<Statement>(statement)();
             return true;
+        } catch (const StopRequested&) {
+            throw;
         } catch (...) {
             report(line, describeCurrentException());
             return false;
@@ -54,7 +58,7 @@ private:
     static QString describeCurrentException();
     void report(int line, const QString& description) const;
 
-    QString m_project = ErrorReport().project;
+    QString m_project;
     QString m_location;
     Reporter m_reporter;
 };

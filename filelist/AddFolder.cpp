@@ -1,5 +1,7 @@
 #include "AddFolder.h"
 
+#include "conversion/ErrorBoxTexts.h"
+
 #include "Admission.h"
 #include "FileAttributes.h"
 
@@ -17,7 +19,6 @@ namespace AddFolder {
 namespace {
 
 constexpr qsizetype maxPathLength = 260;
-const QString scanProject = QStringLiteral("DorvikTitle2021/08/31");
 const QString scanLocation = QStringLiteral("AddFolder.GetSubDirectories2016");
 
 // Folders that are hidden system folders are neither returned nor entered.
@@ -43,7 +44,7 @@ QString folderIdentity(const QString& folder)
 
 void collectLevels(QStringList& folders, bool recurse, const ScanHooks& hooks, QSet<QString>& entered)
 {
-    Main::ErrorTrap trap(scanProject, scanLocation, hooks.report);
+    Main::ErrorTrap trap(Main::folderRoutinesLocationPrefix, scanLocation, hooks.report);
     QStringList found;
     for (qsizetype index = 0; index < folders.size(); ++index) {
         const QString folder = folders[index];

@@ -78,7 +78,7 @@ void TestForm1::firstStartWithEmptyStore()
     QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
     QList<bool> selected;
     for (int number = 1; number <= 7; ++number)
-        selected << form.isOptionSelected(number);
+        selected << isSelected(number);
     QCOMPARE(selected, QList<bool>({ true, false, false, false, false, true, false }));
     QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
     QCOMPARE(stored("Text1"), desktop);
@@ -126,7 +126,7 @@ void TestForm1::restoresTheStore()
     Form1& form = start();
     QList<bool> shown;
     for (int number = 1; number <= 7; ++number)
-        shown << form.isOptionSelected(number);
+        shown << isSelected(number);
     QCOMPARE(shown, selected);
     QCOMPARE(control<QGroupBox>("Frame6")->isEnabled(), folderRowEnabled);
     QCOMPARE(control<QLineEdit>("Text1")->text(), QString()); // the desktop only stands in for an absent key
@@ -151,7 +151,7 @@ void TestForm1::optionClicksWriteTheStore()
     QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
     QCOMPARE(stored("Option3"), QStringLiteral("True"));
     click("Option3"); // a selected option stays selected
-    QVERIFY(m_form->isOptionSelected(3));
+    QVERIFY(isSelected(3));
     click("Option6");
     QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
     QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "True", "False" }));
@@ -280,9 +280,10 @@ void TestForm1::addFilesDialog()
     click("PushButton8");
     QCOMPARE(m_platform->fileDialogs.first(),
              QStringLiteral("Add File(s) - Hold Ctrl to select multiple files | JSON Files (*.json)"));
-    QCOMPARE(form.itemCount(), 2);
-    QCOMPARE(form.itemText(1), a);
-    QCOMPARE(form.itemText(2), a);
+    auto* list = control<FileListView>("ListView1");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(1), a);
+    QCOMPARE(list->itemText(2), a);
     QCOMPARE(m_platform->messageTexts(),
              QStringList { missing + "\r\rwas not added because it has bad characters in the filename." });
 }
@@ -359,30 +360,23 @@ void TestForm1::hoverPointers()
     // A hand cursor beside the program: buttons show it, the background the default pointer.
     QVERIFY(QFile::copy(QStringLiteral(ZENTAVO_HAND_CURSOR), m_dir->filePath("HAND-M.CUR")));
     Form1& form = start();
-    const auto moveOver = [&](const char* name) {
-        auto* target = control<QWidget>(name);
-        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-    };
-    moveOver("PushButton7");
-    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
-    QCOMPARE(form.cursor().hotSpot(), QPoint(10, 1));
-    moveOver("Frame2");
-    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-    moveOver("PushButton1");
-    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
-    moveOver("Text1");
-    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-    // While busy, moving changes nothing; the busy pointer covers the controls too.
-    form.setBusyPointer(true);
-    moveOver("PushButton2");
-    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
-    QVERIFY(form.isBusy());
-    QCOMPARE(control<QWidget>("Text2")->cursor().shape(), Qt::WaitCursor);
-    form.setBusyPointer(false);
-    moveOver("PushButton8");
-    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    const auto pointerOver = [&](const char* name) { return control<QWidget>(name)->cursor(); };
+    QCOMPARE(pointerOver("PushButton7").shape(), Qt::BitmapCursor);
+    QCOMPARE(pointerOver("PushButton7").hotSpot(), QPoint(10, 1));
+    QCOMPARE(pointerOver("Frame2").shape(), Qt::ArrowCursor);
+    QCOMPARE(pointerOver("PushButton1").shape(), Qt::BitmapCursor);
+    QCOMPARE(pointerOver("Text1").shape(), Qt::ArrowCursor);
+    // While busy, the busy pointer covers the buttons and the text boxes too.
+    QVERIFY(QDir(m_dir->path()).mkdir("scanned"));
+    duringFolderScan(m_dir->filePath("scanned"), [&] {
+        QVERIFY(form.isBusy());
+        QCOMPARE(pointerOver("PushButton2").shape(), Qt::WaitCursor);
+        QCOMPARE(pointerOver("Text2").shape(), Qt::WaitCursor);
+        QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    });
+    QVERIFY(!form.isBusy());
+    QCOMPARE(pointerOver("PushButton8").shape(), Qt::BitmapCursor);
+    QCOMPARE(pointerOver("Frame5").shape(), Qt::ArrowCursor);
 }
 
 void TestForm1::startUpHelpers()
@@ -484,7 +478,7 @@ void TestForm1::unwritableStoreIsReported()
     QVERIFY2(m_platform->messages.last().text.startsWith("Cannot save the setting \"Option"),
              qPrintable(m_platform->messages.last().text));
     QCOMPARE(m_platform->messages.last().title, QStringLiteral("Application Error"));
-    QVERIFY(m_form->isOptionSelected(3));
+    QVERIFY(isSelected(3));
 }
 
 QTEST_MAIN(TestForm1)

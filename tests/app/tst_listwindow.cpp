@@ -199,10 +199,12 @@ void TestListWindow::removesAndClears()
     const QRect row = list()->visualItemRect(list()->topLevelItem(2));
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     QCOMPARE(items(), QStringList({ "a", "c" }));
-    form.setBusyPointer(true);
-    click("PushButton4");
-    QCOMPARE(list()->count(), 2);
-    form.setBusyPointer(false);
+    QVERIFY(QDir(m_dir->path()).mkdir("scanned"));
+    duringFolderScan(path("scanned"), [&] {
+        QVERIFY(form.isBusy());
+        click("PushButton4");
+        QCOMPARE(list()->count(), 2);
+    });
     click("PushButton4");
     QCOMPARE(list()->count(), 0);
 }

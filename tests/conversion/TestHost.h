@@ -5,44 +5,48 @@
 #include <QList>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
-// A conversion host that records everything the run shows and answers from plain fields. A hook runs
+// A conversion host that records everything the run tells it and answers from plain fields. A hook runs
 // inside every yield, so a test can act while the run is under way.
 class TestHost : public Main::ConversionHost
 {
 public:
     QStringList items;
-    std::array<bool, 8> options {}; // options[1] to options[7]
+    QString delimiterText = QStringLiteral(",");
+    Main::SaveChoice save = Main::SaveChoice::BesideInput;
     QString folder;
-    QString delimiter;
+    Main::StandardStreams streams; // none unless a test gives them
 
-    QList<double> progress;
-    QStringList progressTexts;
-    QList<bool> pointers;
+    QStringList started; // "number/count path" of every file started
+    QList<double> progress; // of the run and of its files, in the order told
+    QStringList captions;
+    QList<Main::ConvertedFile> converted;
+    QList<Main::ErrorReport> errors;
+    QList<Main::RunSummary> finished;
+    QList<Main::RunMessage> messages;
     int yields = 0;
     QList<double> pauses;
-    QList<Main::RunMessage> messages;
-    QList<Main::ErrorReport> errors;
-    QList<Main::ConvertedFile> converted;
-    Main::StandardStreams streams; // none unless a test gives them
     std::function<void(int yieldNumber)> onYield;
-
-    void select(int option)
-    {
-        options[static_cast<size_t>(option)] = true;
-    }
 
     int itemCount() const override { return static_cast<int>(items.size()); }
     QString itemText(int index) const override { return items.at(index - 1); }
-    bool isOptionSelected(int number) const override { return options.at(static_cast<size_t>(number)); }
+    QString delimiter() const override { return delimiterText; }
+    Main::SaveChoice saveChoice() const override { return save; }
     QString folderText() const override { return folder; }
-    QString delimiterText() const override { return delimiter; }
+    Main::StandardStreams standardStreams() override { return streams; }
 
-    void setProgress(double percent) override { progress << percent; }
-    void setProgressText(const QString& text) override { progressTexts << text; }
-    void setBusyPointer(bool busy) override { pointers << busy; }
+    void fileStarted(int number, int count, const QString& inputPath) override
+    {
+        started << QStringLiteral("%1/%2 %3").arg(number).arg(count).arg(inputPath);
+    }
+    void runProgressed(double percent) override { progress << percent; }
+    void fileProgressed(double percent) override { progress << percent; }
+    void captionChanged(const QString& caption) override { captions << caption; }
+    void fileConverted(const Main::ConvertedFile& file) override { converted << file; }
+    void reportError(const Main::ErrorReport& report) override { errors << report; }
+    void runFinished(const Main::RunSummary& summary) override { finished << summary; }
+    void showMessage(Main::RunMessage message) override { messages << message; }
     void yield() override
     {
         ++yields;
@@ -50,8 +54,4 @@ public:
             onYield(yields);
     }
     void pause(double seconds) override { pauses << seconds; }
-    void showMessage(Main::RunMessage message) override { messages << message; }
-    void reportError(const Main::ErrorReport& report) override { errors << report; }
-    void fileConverted(const Main::ConvertedFile& file) override { converted << file; }
-    Main::StandardStreams standardStreams() override { return streams; }
 };

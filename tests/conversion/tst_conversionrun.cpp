@@ -41,8 +41,6 @@ private slots:
     void beyondInputIgnoresFolderText();
     void namesOutputFiles_data();
     void namesOutputFiles();
-    void choosesDelimiter_data();
-    void choosesDelimiter();
     void showsProgressAndEndsWithDone();
     void secondPressDuringRunDoesNothing();
     void changesDuringRunTakeEffect();
@@ -87,14 +85,13 @@ void TestConversionRun::emptyListShowsMessage()
     QCOMPARE(run.run().outcome, RunSummary::Outcome::NoFiles); // the busy flag was cleared
     QCOMPARE(messageTexts(m_host), QStringList({ "No files added.", "No files added." }));
     QVERIFY(m_host.progress.isEmpty());
-    QVERIFY(m_host.pointers.isEmpty());
+    QVERIFY(m_host.started.isEmpty());
 }
 
 void TestConversionRun::missingFolderShowsMessage()
 {
     m_host.items << write("a.json", R"({"a":1})");
-    m_host.select(1);
-    m_host.select(6);
+    m_host.save = SaveChoice::ToFolder;
     m_host.folder = path("nowhere");
     ConversionRun run(m_host);
     QCOMPARE(run.run().outcome, RunSummary::Outcome::NoFolder);
@@ -107,8 +104,6 @@ void TestConversionRun::missingFolderShowsMessage()
 void TestConversionRun::beyondInputIgnoresFolderText()
 {
     m_host.items << write("a.json", R"({"a":1})");
-    m_host.select(1);
-    m_host.select(7);
     m_host.folder = path("nowhere");
     ConversionRun run(m_host);
     const RunSummary summary = run.run();
@@ -120,26 +115,25 @@ void TestConversionRun::beyondInputIgnoresFolderText()
 void TestConversionRun::namesOutputFiles_data()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<int>("saveOption");
+    QTest::addColumn<SaveChoice>("save");
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QString>("output");
-    QTest::newRow("beside input, last extension goes") << "in/orders.2021.json" << 7 << "" << "in/orders.2021.csv";
-    QTest::newRow("beside input, no extension") << "in/readme" << 7 << "" << "in/readme.csv";
-    QTest::newRow("beside input, dot first") << "in/.json" << 7 << "" << "in/.json.csv";
-    QTest::newRow("to folder") << "in/a.json" << 6 << "out" << "out/a.csv";
-    QTest::newRow("to folder with trailing separator") << "in/a.json" << 6 << "out/" << "out/a.csv";
+    QTest::newRow("beside input, last extension goes") << "in/orders.2021.json" << SaveChoice::BesideInput << "" << "in/orders.2021.csv";
+    QTest::newRow("beside input, no extension") << "in/readme" << SaveChoice::BesideInput << "" << "in/readme.csv";
+    QTest::newRow("beside input, dot first") << "in/.json" << SaveChoice::BesideInput << "" << "in/.json.csv";
+    QTest::newRow("to folder") << "in/a.json" << SaveChoice::ToFolder << "out" << "out/a.csv";
+    QTest::newRow("to folder with trailing separator") << "in/a.json" << SaveChoice::ToFolder << "out/" << "out/a.csv";
 }
 
 void TestConversionRun::namesOutputFiles()
 {
     QFETCH(QString, input);
-    QFETCH(int, saveOption);
+    QFETCH(SaveChoice, save);
     QFETCH(QString, folderText);
     QFETCH(QString, output);
     QVERIFY(QDir(m_dir->path()).mkpath("out"));
     m_host.items << write(input, R"({"a":1})");
-    m_host.select(1);
-    m_host.select(saveOption);
+    m_host.save = save;
     m_host.folder = folderText.isEmpty() ? QString() : path(folderText);
     ConversionRun run(m_host);
     QCOMPARE(run.run().converted, 1);
@@ -147,41 +141,9 @@ void TestConversionRun::namesOutputFiles()
     QCOMPARE(outputPathFor(path(input), SaveChoice::Unset, QString()), QFileInfo(output).fileName());
 }
 
-void TestConversionRun::choosesDelimiter_data()
-{
-    QTest::addColumn<QList<int>>("selected");
-    QTest::addColumn<QString>("custom");
-    QTest::addColumn<QByteArray>("csv");
-    QTest::newRow("comma") << QList<int> { 1 } << "|" << QByteArray("a,b,\r\n1,2,\r\n");
-    QTest::newRow("comma and space") << QList<int> { 2 } << "|" << QByteArray("a, b, \r\n1, 2, \r\n");
-    QTest::newRow("semicolon") << QList<int> { 3 } << "|" << QByteArray("a;b;\r\n1;2;\r\n");
-    QTest::newRow("tab") << QList<int> { 4 } << "|" << QByteArray("a\tb\t\r\n1\t2\t\r\n");
-    QTest::newRow("custom, untrimmed") << QList<int> { 5 } << " | " << QByteArray("a | b | \r\n1 | 2 | \r\n");
-    QTest::newRow("custom, empty") << QList<int> { 5 } << "" << QByteArray("ab\r\n12\r\n");
-    QTest::newRow("first selected wins") << QList<int> { 3, 5 } << "|" << QByteArray("a;b;\r\n1;2;\r\n");
-    QTest::newRow("none selected") << QList<int> {} << "|" << QByteArray("ab\r\n12\r\n");
-}
-
-void TestConversionRun::choosesDelimiter()
-{
-    QFETCH(QList<int>, selected);
-    QFETCH(QString, custom);
-    QFETCH(QByteArray, csv);
-    m_host.items << write("a.json", R"({"a":1,"b":2})");
-    for (int option : selected)
-        m_host.select(option);
-    m_host.select(7);
-    m_host.delimiter = custom;
-    ConversionRun run(m_host);
-    run.run();
-    QCOMPARE(readBytes(path("a.csv")), csv);
-}
-
 void TestConversionRun::showsProgressAndEndsWithDone()
 {
     m_host.items << write("one.json", R"({"a":1})") << write("two.json", "");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     const RunSummary summary = run.run();
     QCOMPARE(summary.converted, 2);
@@ -190,8 +152,10 @@ void TestConversionRun::showsProgressAndEndsWithDone()
     QVERIFY(m_host.errors.isEmpty());
     // File 1: its share of the list, then its one piece. File 2 is empty: no pieces.
     QCOMPARE(m_host.progress, QList<double>({ 50, 100, 100, 0 }));
-    QCOMPARE(m_host.progressTexts, QStringList({ "Processing: one.json", "Processing: two.json", "Progress Bar" }));
-    QCOMPARE(m_host.pointers, QList<bool>({ true, true, false }));
+    QCOMPARE(m_host.captions, QStringList({ "Processing: one.json", "Processing: two.json", "Progress Bar" }));
+    QCOMPARE(m_host.started, QStringList({ "1/2 " + path("one.json"), "2/2 " + path("two.json") }));
+    QCOMPARE(m_host.finished.size(), 1);
+    QCOMPARE(m_host.finished[0].converted, 2);
     QCOMPARE(m_host.pauses, QList<double>({ 0.5, 0.5 }));
     QCOMPARE(m_host.yields, 3);
     QCOMPARE(readBytes(path("two.csv")), QByteArray("\r\n\r\n"));
@@ -201,8 +165,6 @@ void TestConversionRun::showsProgressAndEndsWithDone()
 void TestConversionRun::secondPressDuringRunDoesNothing()
 {
     m_host.items << write("a.json", R"({"a":1})");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     QList<RunSummary::Outcome> inner;
     m_host.onYield = [&](int) {
@@ -219,8 +181,7 @@ void TestConversionRun::changesDuringRunTakeEffect()
     QVERIFY(QDir(m_dir->path()).mkpath("first"));
     QVERIFY(QDir(m_dir->path()).mkpath("second"));
     m_host.items << write("a.json", R"({"a":1})") << write("b.json", R"({"b":2})");
-    m_host.select(1);
-    m_host.select(6);
+    m_host.save = SaveChoice::ToFolder;
     m_host.folder = path("first");
     // While file 1 is read (its second yield), the folder text changes and a file is added: the next
     // file goes to the new folder, and the added file waits for the next run.
@@ -252,9 +213,7 @@ void TestConversionRun::largeFileConvertsWhole()
     }
     QVERIFY(text.size() > 3 * 65536 && text.size() <= 4 * 65536);
     m_host.items << write("large.json", text);
-    m_host.select(5);
-    m_host.select(7);
-    m_host.delimiter = " | ";
+    m_host.delimiterText = " | ";
     ConversionRun run(m_host);
     QCOMPARE(run.run().converted, 1);
     QCOMPARE(readBytes(path("large.csv")), header + "\r\n" + data + "\r\n");
@@ -265,8 +224,6 @@ void TestConversionRun::largeFileConvertsWhole()
 void TestConversionRun::openArrayDoesNotLeakIntoNextFile()
 {
     m_host.items << write("open.json", R"({"tags":["a:b"]})") << write("plain.json", R"({"k":"v"})");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     run.run();
     QCOMPARE(readBytes(path("open.csv")), QByteArray("tags,\r\na,\r\n"));
@@ -283,8 +240,6 @@ void TestConversionRun::problemFilesAreReportedAndSkipped()
     write("blocked.json", R"({"a":1})");
     QVERIFY(QDir(m_dir->path()).mkpath("blocked.csv"));
     m_host.items << gone << path("listed.json") << path("blocked.json") << write("good.json", R"({"a":1})");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     const RunSummary summary = run.run();
     QCOMPARE(summary.converted, 1);
@@ -310,8 +265,6 @@ void TestConversionRun::outputWouldReplaceInput()
 {
     const QString input = write("data.csv", R"({"a":1})");
     m_host.items << input << write("next.json", R"({"b":2})");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     const RunSummary summary = run.run();
     QCOMPARE(summary.failed, 1);
@@ -327,8 +280,6 @@ void TestConversionRun::failedWriteLeavesEarlierFile()
     // earlier one, which stays as it was, and the next file still converts.
     write("in/data.csv", "earlier");
     m_host.items << write("in/data.json", R"({"a":1})") << write("next.json", R"({"b":2})");
-    m_host.select(1);
-    m_host.select(7);
     m_host.onYield = [&](int number) {
         if (number == 2)
             QVERIFY(QDir(m_dir->path()).rename("in", "moved"));
@@ -375,8 +326,6 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
     QFETCH(QString, target);
     write("data.csv", "earlier");
     m_host.items << write("data.json", json) << write("next.json", R"({"b":2})");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     RunSummary summary;
     {
@@ -400,8 +349,6 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
 void TestConversionRun::tooLargeTextIsSkipped()
 {
     m_host.items << write("big.json", R"({"a":"0123456789"})") << write("small.json", "{}");
-    m_host.select(1);
-    m_host.select(7);
     ConversionRun run(m_host);
     run.setMaxTextLength(10);
     const RunSummary summary = run.run();

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // What the window tests share: a fresh folder, an empty settings store and a test platform for every
 // test function, and the real window started over them.
@@ -42,6 +44,22 @@ protected:
         return m_form->findChild<T*>(QString::fromLatin1(name));
     }
     void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
+    bool isSelected(int option) const { return control<QAbstractButton>(qPrintable(QStringLiteral("Option%1").arg(option)))->isChecked(); }
+
+    // Runs `action` once while an "Add All JSON File(s) In Folder" scan of `folder` yields, as a user
+    // acting meanwhile would.
+    void duringFolderScan(const QString& folder, const std::function<void()>& action)
+    {
+        bool done = false;
+        m_platform->folderChoices << folder;
+        m_platform->onYield = [&](int) {
+            if (!std::exchange(done, true))
+                action();
+        };
+        click("PushButton9");
+        m_platform->onYield = nullptr;
+        QVERIFY2(done, "the scan did not yield");
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_platform;

@@ -1,0 +1,335 @@
+#include "WindowController.h"
+
+#include "StartUp.h"
+
+#include "conversion/ErrorBoxTexts.h"
+#include "conversion/Paths.h"
+#include "filelist/AddFiles.h"
+#include "filelist/SampleFiles.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace {
+
+using Action = WindowController::Action;
+using Work = WindowController::Work;
+
+constexpr int delimiterOptions[] = { 1, 2, 3, 4, 5 };
+
+} // namespace
+
+bool WindowController::allowedDuring(Action action, Work work)
+{
+    switch (action) {
+    case Action::ClearList:
+    case Action::RemoveItem:
+        // A run reads the items by position, and an "Add All" scan shows the busy pointer too; a drop's
+        // scan does not make the window busy.
+        return work == Work::DropScan;
+    case Action::StartConverting:
+        // One run at a time.
+        return work != Work::Converting;
+    case Action::ReorderItems:
+    case Action::DropFiles:
+    case Action::AddFiles:
+    case Action::AddFolder:
+    case Action::LoadSamples:
+        return true;
+    }
+    return false;
+}
+
+WindowController::WindowController(Platform& platform, FileListItems& list, Form1Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_list(list)
+    , m_settings(std::move(settings))
+    , m_applicationTitle(productName)
+    , m_run(*this)
+{
+}
+
+bool WindowController::allows(Action action) const
+{
+    return (!(m_converting || m_run.isBusy()) || allowedDuring(action, Work::Converting)) &&
+           (m_folderScans == 0 || allowedDuring(action, Work::FolderScan)) &&
+           (m_dropScans == 0 || allowedDuring(action, Work::DropScan));
+}
+
+Main::ErrorTrap WindowController::trapFor(const QString& routine)
+{
+    return Main::ErrorTrap(QStringLiteral("Form1.") + routine, [this](const Main::ErrorReport& report) { reportError(report); });
+}
+
+void WindowController::reportError(const Main::ErrorReport& report)
+{
+    m_platform.showMessage(m_owner, Main::errorBoxTitle, Main::applicationErrorText(report, m_settings.supportAddress),
+                           Platform::Icon::Warning, Platform::Buttons::Ok);
+}
+
+void WindowController::showMessage(const QString& text)
+{
+    m_platform.showMessage(m_owner, m_applicationTitle, text, Platform::Icon::None, Platform::Buttons::Ok);
+}
+
+// Start-up.
+
+void WindowController::openHomePageAtRandom()
+{
+    OpenHomePageAtRandom(m_platform, m_settings.homePage);
+}
+
+bool WindowController::hasSampleRecord() const
+{
+    return !GetSetting(Setting::Snapshot).isEmpty();
+}
+
+void WindowController::recordSampleFiles()
+{
+    // Before the window shows: nothing can ask to stop yet.
+    const QString record = ScrambleText(samplePathList(m_settings.programFolder), sampleKey, [this] { m_platform.yield(); });
+    SaveSetting(Setting::Snapshot, record);
+}
+
+QString WindowController::storedFolderText() const
+{
+    return GetSetting(Setting::Text1);
+}
+
+QString WindowController::storedOtherText() const
+{
+    return GetSetting(Setting::Other);
+}
+
+bool WindowController::storedOptionSelected(int number) const
+{
+    return GetBooleanSetting(optionSetting(number));
+}
+
+// The options.
+
+void WindowController::saveDelimiterOptions()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("DelimiterOption_Click"));
+    for (int number : delimiterOptions)
+        trap.at(number, [&] { SaveBooleanSetting(optionSetting(number), m_options.selected.at(static_cast<size_t>(number))); });
+}
+
+void WindowController::saveSaveOptions()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("SaveOption_Click"));
+    trap.at(1, [&] { SaveBooleanSetting(Setting::Option6, m_options.selected[6]); });
+    trap.at(2, [&] { SaveBooleanSetting(Setting::Option7, m_options.selected[7]); });
+    emit folderRowEnabledChanged(m_options.selected[6]);
+}
+
+void WindowController::folderTextChanged(const QString& text)
+{
+    m_options.folderText = text;
+    trapFor(QStringLiteral("Text1_Change")).at(1, [&] { SaveSetting(Setting::Text1, text); });
+}
+
+void WindowController::otherTextChanged(const QString& text)
+{
+    m_options.otherText = text;
+    trapFor(QStringLiteral("Text2_Change")).at(1, [&] { SaveSetting(Setting::Other, text); });
+}
+
+// The user's actions.
+
+void WindowController::untilStopped(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Main::StopRequested&) {
+        // Inner work ends first; the work it ran inside stops at its own next yield.
+        if (!m_stopped) {
+            m_stopped = true;
+            emit stopped();
+            QCoreApplication::exit(0);
+        }
+    }
+}
+
+void WindowController::yield()
+{
+    m_platform.yield();
+    if (m_stopRequested)
+        throw Main::StopRequested();
+}
+
+void WindowController::pause(double seconds)
+{
+    m_platform.pause(seconds);
+    if (m_stopRequested)
+        throw Main::StopRequested();
+}
+
+AddFolder::ScanHooks WindowController::scanHooks()
+{
+    return AddFolder::ScanHooks { [this] { yield(); }, [this](const Main::ErrorReport& report) { reportError(report); } };
+}
+
+void WindowController::startConverting()
+{
+    if (!allows(Action::StartConverting))
+        return;
+    untilStopped([this] { m_run.run(); });
+}
+
+void WindowController::addFiles()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton8_Click"));
+    QStringList chosen;
+    trap.at(1, [&] {
+        chosen = m_platform.chooseFilesToOpen(m_owner, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+                                              QStringLiteral("JSON Files (*.json)"));
+    });
+    trap.at(2, [&] { addChosenFiles(chosen, m_list, [this](const QString& path) { showMessage(refusalText(path)); }); });
+}
+
+QString WindowController::browseFromStoredFolder(Main::ErrorTrap& trap, Setting key, int saveStatement)
+{
+    QString startFolder;
+    QString folder;
+    trap.at(1, [&] { startFolder = GetSetting(key); });
+    trap.at(2, [&] {
+        folder = AddFolder::BrowseForFolder(m_platform, m_owner, QStringLiteral("Please select folder:"), startFolder);
+    });
+    if (!folder.isEmpty())
+        trap.at(saveStatement, [&] { SaveSetting(key, folder); });
+    return folder;
+}
+
+void WindowController::addFolder()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton9_Click"));
+    const QString folder = browseFromStoredFolder(trap, Setting::LastFolder, 3);
+    if (folder.isEmpty())
+        return;
+    untilStopped([&] {
+        trap.at(4, [&] { changeScans(m_folderScans, 1); });
+        trap.at(5, [&] { AddFolder::collectFolderFiles(folder, QStringLiteral("*.json"), m_list, scanHooks()); });
+        trap.at(6, [&] { changeScans(m_folderScans, -1); });
+    });
+}
+
+void WindowController::clearList()
+{
+    trapFor(QStringLiteral("PushButton4_Click")).at(1, [&] {
+        if (allows(Action::ClearList))
+            m_list.clear();
+    });
+}
+
+void WindowController::loadSamples()
+{
+    untilStopped([this] {
+        trapFor(QStringLiteral("PushButton5_Click")).at(1, [&] {
+            // An absent record reads as the word False, which names no file.
+            const QString record = GetSetting(Setting::Snapshot, booleanText(false));
+            addSampleFiles(UnscrambleText(record, sampleKey, [this] { yield(); }), m_list);
+            const auto answer = m_platform.showMessage(
+                m_owner, m_applicationTitle,
+                QStringLiteral("Would you like this software to open the folder where these sample files are stored "
+                               "(so that you can view them before working with them)?"),
+                Platform::Icon::None, Platform::Buttons::YesNo);
+            if (answer == Platform::Answer::Yes)
+                m_platform.openUrl(QUrl::fromLocalFile(m_settings.programFolder + QStringLiteral("/Samples/")));
+        });
+    });
+}
+
+void WindowController::removeItem(int index)
+{
+    if (!allows(Action::RemoveItem) || m_list.count() == 0)
+        return;
+    m_list.remove(index);
+}
+
+void WindowController::dropFiles(const QStringList& paths)
+{
+    untilStopped([&] {
+        changeScans(m_dropScans, 1);
+        const auto finished = qScopeGuard([this] { changeScans(m_dropScans, -1); });
+        for (const QString& path : paths) {
+            if (Main::FolderExists(path))
+                AddFolder::collectFolderFiles(path, QStringLiteral("*.*"), m_list, scanHooks());
+            else
+                m_list.append(path);
+        }
+    });
+}
+
+void WindowController::browseOutputFolder()
+{
+    Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton1_Click"));
+    const QString folder = browseFromStoredFolder(trap, Setting::LastFolderDot, 4);
+    if (folder.isEmpty())
+        return;
+    trap.at(5, [&] { emit outputFolderChosen(folder.endsWith(Main::pathSeparator) ? folder : folder + Main::pathSeparator); });
+}
+
+void WindowController::showHelp()
+{
+    trapFor(QStringLiteral("PushButton2_Click")).at(1, [&] {
+        showMessage(QStringLiteral("Some files with complicated structures can not be converted fully and will require "
+                                   "manual processing later.\r\n\r\nIf you need to make changes to the output format, "
+                                   "please email me (1) what you have and (2) what you want.\r\n\r\n") +
+                    m_settings.supportAddress);
+    });
+}
+
+bool WindowController::warnOfEmptyDelimiter()
+{
+    if (!m_options.otherText.isEmpty())
+        return false;
+    showMessage(QStringLiteral("You forgot to input a value."));
+    return true;
+}
+
+// The conversion run's events.
+
+void WindowController::fileStarted(int, int, const QString&)
+{
+    setConverting(true);
+}
+
+void WindowController::runProgressed(double percent)
+{
+    emit progressValueChanged(std::clamp(static_cast<int>(percent), 0, 100));
+}
+
+void WindowController::fileProgressed(double percent)
+{
+    emit progressValueChanged(std::clamp(static_cast<int>(percent), 0, 100));
+}
+
+void WindowController::runFinished(const Main::RunSummary&)
+{
+    setConverting(false);
+}
+
+void WindowController::showMessage(Main::RunMessage message)
+{
+    showMessage(Main::messageText(message));
+}
+
+void WindowController::setConverting(bool converting)
+{
+    const bool wasBusy = isBusy();
+    m_converting = converting;
+    if (isBusy() != wasBusy)
+        emit busyChanged(isBusy());
+}
+
+void WindowController::changeScans(int& count, int change)
+{
+    const bool wasBusy = isBusy();
+    count += change;
+    if (isBusy() != wasBusy)
+        emit busyChanged(isBusy());
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Settings.h"
+#include "WindowOptions.h"
+
+#include "conversion/ConversionRun.h"
+#include "filelist/AddFolder.h"
+#include "filelist/FileListItems.h"
+#include "filelist/Platform.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Where the window finds what lies beside the program, and the addresses it shows or opens.
+struct Form1Settings {
+    QString programFolder;  // holds "HAND-M.CUR", "drag.ico", "x/o.cjs" and "Samples"
+    QString supportAddress; // the last line of Help and of the error box
+    QString homePage;       // opened now and then at start-up; empty opens nothing
+};
+
+// The window's work, without its widgets: what is under way, what that refuses, the conversion run and
+// its host, the file list's actions, the options as the run reads them, and every call into the
+// settings store and the platform. The window shows what this tells it through signals, and passes on
+// what the user does; nothing here reaches into the window.
+class WindowController : public QObject, private Main::ConversionHost
+{
+    Q_OBJECT
+
+public:
+    // What the user can ask for, as far as work under way decides it.
+    enum class Action {
+        ClearList,
+        RemoveItem, // Delete or double-click
+        ReorderItems,
+        DropFiles,
+        AddFiles,
+        AddFolder, // "Add All JSON File(s) In Folder"
+        LoadSamples,
+        StartConverting,
+    };
+    // Work that yields to the event loop, during which other actions may come. Several may be under way.
+    enum class Work {
+        Converting,
+        FolderScan, // of "Add All JSON File(s) In Folder"
+        DropScan,   // of a dropped folder
+    };
+    // The one table: whether `action` is allowed while `work` is under way.
+    static bool allowedDuring(Action action, Work work);
+
+    WindowController(Platform& platform, FileListItems& list, Form1Settings settings, QObject* parent = nullptr);
+
+    // The window that dialogs and boxes belong to.
+    void setDialogOwner(QWidget* owner) { m_owner = owner; }
+    const Form1Settings& settings() const { return m_settings; }
+
+    // Whether the action is allowed now: every work under way allows it.
+    bool allows(Action action) const;
+    // A run's files or an "Add All" scan are under way: the busy pointer shows.
+    bool isBusy() const { return m_converting || m_folderScans > 0; }
+    // Any work is under way, a drop's scan included.
+    bool isWorking() const { return isBusy() || m_dropScans > 0 || m_run.isBusy(); }
+
+    // Start-up.
+    const QString& applicationTitle() const { return m_applicationTitle; }
+    void setApplicationTitle(const QString& title) { m_applicationTitle = title; }
+    void openHomePageAtRandom();
+    // The sample files are recorded while the record is missing or empty.
+    bool hasSampleRecord() const;
+    void recordSampleFiles();
+    // The stored texts and option states; each throws as reading the store does.
+    QString storedFolderText() const;
+    QString storedOtherText() const;
+    bool storedOptionSelected(int number) const;
+
+    // The options as the window's controls hold them; the `…Changed` and `save…` calls also store them.
+    void setOptions(const WindowOptions& options) { m_options = options; }
+    void setOptionSelected(int number, bool selected) { m_options.selected.at(static_cast<size_t>(number)) = selected; }
+    void saveDelimiterOptions();
+    void saveSaveOptions();
+    void folderTextChanged(const QString& text);
+    void otherTextChanged(const QString& text);
+
+    // The user's actions.
+    void startConverting();
+    void addFiles();
+    void addFolder();
+    void clearList();
+    void loadSamples();
+    void removeItem(int index);
+    void dropFiles(const QStringList& paths);
+    void browseOutputFolder();
+    void showHelp();
+    // An empty custom delimiter is pointed out; true when it was.
+    bool warnOfEmptyDelimiter();
+
+    // A plain box with an OK button, titled with the application title.
+    void showMessage(const QString& text);
+    // The "Application Error" box.
+    void reportError(const Main::ErrorReport& report) override;
+    // A trap for one of the window's routines ("Form1." + routine).
+    Main::ErrorTrap trapFor(const QString& routine);
+
+    // The window is closing while work is under way: the work stops at its next yield, cleaning up as
+    // it unwinds, and the program ends. Nothing is written.
+    void requestStop() { m_stopRequested = true; }
+
+signals:
+    void busyChanged(bool busy);
+    void progressValueChanged(int percent);
+    void progressCaptionChanged(const QString& caption);
+    void folderRowEnabledChanged(bool enabled);
+    // The output folder box is to show this text.
+    void outputFolderChosen(const QString& text);
+    // Work was stopped on request; the program is ending.
+    void stopped();
+
+private:
+    // The conversion run's view of the window.
+    int itemCount() const override { return m_list.count(); }
+    QString itemText(int index) const override { return m_list.itemText(index); }
+    QString delimiter() const override { return m_options.delimiter(); }
+    Main::SaveChoice saveChoice() const override { return m_options.saveChoice(); }
+    QString folderText() const override { return m_options.folderText; }
+    void fileStarted(int number, int count, const QString& inputPath) override;
+    void runProgressed(double percent) override;
+    void fileProgressed(double percent) override;
+    void captionChanged(const QString& caption) override { emit progressCaptionChanged(caption); }
+    void fileConverted(const Main::ConvertedFile&) override {}
+    void runFinished(const Main::RunSummary& summary) override;
+    void showMessage(Main::RunMessage message) override;
+    void yield() override;
+    void pause(double seconds) override;
+
+    void setConverting(bool converting);
+    void changeScans(int& count, int change);
+    // Runs an action that yields; a stop requested meanwhile ends it here.
+    void untilStopped(const std::function<void()>& work);
+    AddFolder::ScanHooks scanHooks();
+    // Lets the user choose a folder, starting at the one stored under `key`; stores the choice there (as
+    // statement `saveStatement`). Empty when cancelled.
+    QString browseFromStoredFolder(Main::ErrorTrap& trap, Setting key, int saveStatement);
+
+    Platform& m_platform;
+    FileListItems& m_list;
+    Form1Settings m_settings;
+    QWidget* m_owner = nullptr;
+    QString m_applicationTitle;
+    WindowOptions m_options;
+    Main::ConversionRun m_run;
+    bool m_converting = false;
+    int m_folderScans = 0;
+    int m_dropScans = 0;
+    bool m_stopRequested = false;
+    bool m_stopped = false;
+};
