@@ -54,7 +54,7 @@ private slots:
 
 private:
     Outcome convert(const QStringList& arguments, const std::function<void()>& inChild = {});
-    QString write(const QString& name, const QByteArray& bytes);
+    QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -80,14 +80,6 @@ Outcome TestConvertCli::convert(const QStringList& arguments, const std::functio
     outcome.out = process.readAllStandardOutput();
     outcome.err = process.readAllStandardError();
     return outcome;
-}
-
-QString TestConvertCli::write(const QString& name, const QByteArray& bytes)
-{
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
-    return file.fileName();
 }
 
 void TestConvertCli::convertsBesideInputs()

@@ -81,32 +81,32 @@ void TestForm1::firstStartWithEmptyStore()
         selected << isSelected(number);
     QCOMPARE(selected, QList<bool>({ true, false, false, false, false, true, false }));
     QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
-    QCOMPARE(stored("Text1"), desktop);
+    QCOMPARE(stored(Setting::Text1), desktop);
     QCOMPARE(control<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
     QVERIFY(m_platform->messages.isEmpty());
 }
 
 void TestForm1::restoresTheStore_data()
 {
-    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<Setting>>("keys");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QList<bool>>("selected");
     QTest::addColumn<bool>("folderRowEnabled");
     QTest::addColumn<QStringList>("errors");
-    const QStringList options { "Option1", "Option2", "Option3", "Option4", "Option5" };
+    const QList<Setting> options { Setting::Option1, Setting::Option2, Setting::Option3, Setting::Option4, Setting::Option5 };
     QTest::newRow("semicolon") << options << QStringList { "False", "False", "True", "False", "False" }
                                << QList<bool> { false, false, true, false, false, true, false } << true << QStringList {};
     QTest::newRow("all five off") << options << QStringList { "False", "False", "False", "False", "False" }
                                   << QList<bool> { false, false, false, false, false, true, false } << true
                                   << QStringList {};
-    QTest::newRow("letter case and numbers") << QStringList { "Option1", "Option4" } << QStringList { "false", "2" }
+    QTest::newRow("letter case and numbers") << QList<Setting> { Setting::Option1, Setting::Option4 } << QStringList { "false", "2" }
                                              << QList<bool> { false, false, false, true, false, true, false } << true
                                              << QStringList {};
-    QTest::newRow("beside the input") << QStringList { "Option6", "Option7" } << QStringList { "False", "True" }
+    QTest::newRow("beside the input") << QList<Setting> { Setting::Option6, Setting::Option7 } << QStringList { "False", "True" }
                                       << QList<bool> { true, false, false, false, false, false, true } << false
                                       << QStringList {};
     QTest::newRow("not a boolean fails its own step")
-        << QStringList { "Option1", "Option2", "Option3" } << QStringList { "maybe", "False", "True" }
+        << QList<Setting> { Setting::Option1, Setting::Option2, Setting::Option3 } << QStringList { "maybe", "False", "True" }
         << QList<bool> { false, false, true, false, false, true, false } << true
         << QStringList { "Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 11\r\rPlease email "
                          "screenshot of this message to help@zentavo.test" };
@@ -114,15 +114,15 @@ void TestForm1::restoresTheStore_data()
 
 void TestForm1::restoresTheStore()
 {
-    QFETCH(QStringList, keys);
+    QFETCH(QList<Setting>, keys);
     QFETCH(QStringList, values);
     QFETCH(QList<bool>, selected);
     QFETCH(bool, folderRowEnabled);
     QFETCH(QStringList, errors);
     for (qsizetype i = 0; i < keys.size(); ++i)
         storeValue(keys[i], values[i]);
-    storeValue("Text1", "");
-    storeValue("Other", " ; ");
+    storeValue(Setting::Text1, "");
+    storeValue(Setting::Other, " ; ");
     Form1& form = start();
     QList<bool> shown;
     for (int number = 1; number <= 7; ++number)
@@ -142,44 +142,47 @@ void TestForm1::optionClicksWriteTheStore()
 {
     start();
     click("Option4");
-    QCOMPARE(QStringList({ stored("Option1"), stored("Option2"), stored("Option3"), stored("Option4"), stored("Option5") }),
+    QCOMPARE(QStringList({ stored(Setting::Option1), stored(Setting::Option2), stored(Setting::Option3), stored(Setting::Option4), stored(Setting::Option5) }),
              QStringList({ "False", "False", "False", "True", "False" }));
     click("Option7");
-    QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "False", "True" }));
+    QCOMPARE(QStringList({ stored(Setting::Option6), stored(Setting::Option7) }), QStringList({ "False", "True" }));
     QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
     click("Option3");
     QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
-    QCOMPARE(stored("Option3"), QStringLiteral("True"));
+    QCOMPARE(stored(Setting::Option3), QStringLiteral("True"));
     click("Option3"); // a selected option stays selected
     QVERIFY(isSelected(3));
     click("Option6");
     QVERIFY(control<QGroupBox>("Frame6")->isEnabled());
-    QCOMPARE(QStringList({ stored("Option6"), stored("Option7") }), QStringList({ "True", "False" }));
+    QCOMPARE(QStringList({ stored(Setting::Option6), stored(Setting::Option7) }), QStringList({ "True", "False" }));
 }
 
 void TestForm1::clickOnSelectedOptionWritesTheStore_data()
 {
     QTest::addColumn<QString>("clicked");
-    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<Setting>>("keys");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("delimiter") << "Option1" << QStringList { "Option1", "Option2", "Option3", "Option4", "Option5" }
+    QTest::newRow("delimiter") << "Option1"
+                               << QList<Setting> { Setting::Option1, Setting::Option2, Setting::Option3,
+                                                   Setting::Option4, Setting::Option5 }
                                << QStringList { "True", "False", "False", "False", "False" };
-    QTest::newRow("save") << "Option6" << QStringList { "Option6", "Option7" } << QStringList { "True", "False" };
+    QTest::newRow("save") << "Option6" << QList<Setting> { Setting::Option6, Setting::Option7 }
+                          << QStringList { "True", "False" };
 }
 
 void TestForm1::clickOnSelectedOptionWritesTheStore()
 {
     // A bad stored value does not stop the window; a click on the option, already selected, mends it.
     QFETCH(QString, clicked);
-    QFETCH(QStringList, keys);
+    QFETCH(QList<Setting>, keys);
     QFETCH(QStringList, written);
     start();
     QVERIFY(control<QAbstractButton>(qPrintable(clicked))->isChecked());
-    for (const QString& key : keys)
+    for (Setting key : keys)
         storeValue(key, "maybe");
     click(qPrintable(clicked));
     QStringList stored;
-    for (const QString& key : keys)
+    for (Setting key : keys)
         stored << ::stored(key);
     QCOMPARE(stored, written);
 }
@@ -189,16 +192,16 @@ void TestForm1::textChangesWriteTheStore()
     start();
     auto* folder = control<QLineEdit>("Text1");
     folder->clear();
-    QCOMPARE(stored("Text1"), QString());
+    QCOMPARE(stored(Setting::Text1), QString());
     QStringList seen;
-    connect(folder, &QLineEdit::textChanged, this, [&] { seen << stored("Text1"); });
+    connect(folder, &QLineEdit::textChanged, this, [&] { seen << stored(Setting::Text1); });
     QTest::keyClicks(folder, "/out");
     QCOMPARE(seen, QStringList({ "/", "/o", "/ou", "/out" }));
     auto* delimiter = control<QLineEdit>("Text2");
     delimiter->setText(" | ");
-    QCOMPARE(stored("Other"), QStringLiteral(" | "));
+    QCOMPARE(stored(Setting::Other), QStringLiteral(" | "));
     delimiter->clear();
-    QCOMPARE(stored("Other"), QString());
+    QCOMPARE(stored(Setting::Other), QString());
 }
 
 void TestForm1::emptyDelimiterCheck()
@@ -245,15 +248,15 @@ void TestForm1::browseForOutputFolder()
     QFETCH(QString, folderText);
     QFETCH(QString, storedLastFolder);
     if (!lastFolder.isEmpty())
-        storeValue("LastFolderDot", lastFolder);
-    storeValue("Text1", "/kept/");
+        storeValue(Setting::LastFolderDot, lastFolder);
+    storeValue(Setting::Text1, "/kept/");
     start();
     m_platform->folderChoices << answer;
     click("PushButton1");
     QCOMPARE(m_platform->folderDialogs, QStringList { "Please select folder: | " + lastFolder });
     QCOMPARE(control<QLineEdit>("Text1")->text(), folderText);
-    QCOMPARE(stored("Text1"), folderText);
-    QCOMPARE(stored("LastFolderDot"), storedLastFolder.isEmpty() ? QStringLiteral("<absent>") : storedLastFolder);
+    QCOMPARE(stored(Setting::Text1), folderText);
+    QCOMPARE(stored(Setting::LastFolderDot), storedLastFolder.isEmpty() ? QStringLiteral("<absent>") : storedLastFolder);
 }
 
 void TestForm1::helpMessage()

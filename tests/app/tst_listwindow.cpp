@@ -11,18 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-void makeFiles(const QString& root, const QStringList& names)
-{
-    for (const QString& name : names) {
-        QDir(root).mkpath(QFileInfo(name).path());
-        QFile file(root + "/" + name);
-        file.open(QIODevice::WriteOnly);
-    }
-}
-
-} // namespace
 
 // Every way of filling and editing the list, in the real window on the offscreen platform.
 class TestListWindow : public WindowTest
@@ -72,14 +60,14 @@ QStringList TestListWindow::items() const
 
 void TestListWindow::addAllFilesOfFolder()
 {
-    makeFiles(path("data"), { "a.json", "b.JSON", "notes.txt", "~a.json", "sub/c.json" });
+    makeTree(path("data"), { "a.json", "b.JSON", "notes.txt", "~a.json", "sub/c.json" });
     start();
     m_platform->folderChoices << path("data") << "" << path("data/sub");
     click("PushButton9");
     QCOMPARE(items(), QStringList({ "data/a.json", "data/b.JSON", "data/sub/c.json" }));
-    QCOMPARE(stored("LastFolder"), path("data"));
+    QCOMPARE(stored(Setting::LastFolder), path("data"));
     click("PushButton9"); // cancelled: nothing changes
-    QCOMPARE(stored("LastFolder"), path("data"));
+    QCOMPARE(stored(Setting::LastFolder), path("data"));
     click("PushButton9");
     QCOMPARE(m_platform->folderDialogs, QStringList({ "Please select folder: | ",
                                                       "Please select folder: | " + path("data"),
@@ -90,8 +78,8 @@ void TestListWindow::addAllFilesOfFolder()
 
 void TestListWindow::busyScanRefusesRemovalButNotAdding()
 {
-    makeFiles(path("data"), { "one/a.json", "two/b.json" });
-    makeFiles(m_dir->path(), { "extra.json" });
+    makeTree(path("data"), { "one/a.json", "two/b.json" });
+    makeTree(m_dir->path(), { "extra.json" });
     Form1& form = start();
     m_platform->folderChoices << path("data");
     m_platform->fileChoices << QStringList { path("extra.json") };
@@ -123,7 +111,7 @@ void TestListWindow::busyWhileRunOrScanUnderWay()
     // One of the two starts while the other yields and ends first: the window stays busy until both
     // have ended, and refuses to clear the list meanwhile.
     QFETCH(bool, scanInsideRun);
-    makeFiles(path("data"), { "one/c.json", "two/d.json" });
+    makeTree(path("data"), { "one/c.json", "two/d.json" });
     const QByteArray json = R"({"a":1})";
     for (const char* name : { "a.json", "b.json" }) {
         QFile file(path(name));
@@ -155,7 +143,7 @@ void TestListWindow::busyWhileRunOrScanUnderWay()
 
 void TestListWindow::dropsOfFilesAndFolders()
 {
-    makeFiles(path("drop"), { "x.json", "picture.png", "tree/y.json", "tree/~skip.json", "tree/deeper/z.txt",
+    makeTree(path("drop"), { "x.json", "picture.png", "tree/y.json", "tree/~skip.json", "tree/deeper/z.txt",
                               "other/w.json" });
     start();
     auto* mime = new QMimeData;
@@ -238,10 +226,10 @@ void TestListWindow::reordersByDragging()
 
 void TestListWindow::sampleFiles()
 {
-    makeFiles(path("program"), { "Samples/flat.json", "Samples/nested.json" });
+    makeTree(path("program"), { "Samples/flat.json", "Samples/nested.json" });
     start();
-    QVERIFY(stored("Snapshot") != "<absent>");
-    QCOMPARE(UnscrambleText(stored("Snapshot"), sampleKey, [] {}),
+    QVERIFY(stored(Setting::Snapshot) != "<absent>");
+    QCOMPARE(UnscrambleText(stored(Setting::Snapshot), sampleKey, [] {}),
              path("program/Samples/flat.json") + "|" + path("program/Samples/nested.json"));
     m_platform->answers << Platform::Answer::No << Platform::Answer::Yes;
     click("PushButton5");
@@ -253,7 +241,7 @@ void TestListWindow::sampleFiles()
     QCOMPARE(m_platform->messages[0].buttons, Platform::Buttons::YesNo);
     QCOMPARE(m_platform->openedUrls, QList<QUrl> { QUrl::fromLocalFile(path("program/Samples/")) });
     // A record removed while the program runs: nothing is added, the question still comes.
-    removeStored("Snapshot");
+    removeStored(Setting::Snapshot);
     list()->clear();
     m_platform->answers << Platform::Answer::No;
     click("PushButton5");

@@ -54,7 +54,7 @@ private slots:
     void tooLargeTextIsSkipped();
 
 private:
-    QString write(const QString& name, const QByteArray& bytes);
+    QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -66,16 +66,6 @@ void TestConversionRun::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_host = TestHost();
-}
-
-QString TestConversionRun::write(const QString& name, const QByteArray& bytes)
-{
-    const QString filePath = path(name);
-    QDir().mkpath(QFileInfo(filePath).path());
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(filePath));
-    return filePath;
 }
 
 void TestConversionRun::emptyListShowsMessage()

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include "conversion/FileError.h"
 #include "conversion/FileText.h"
 
@@ -6,18 +8,6 @@
 
 using namespace Main;
 
-namespace {
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
-}
-
-} // namespace
 
 class TestFileText : public QObject
 {
@@ -58,7 +48,7 @@ void TestFileText::cutsIntoPieces()
     QByteArray bytes;
     for (int i = 0; i < length; ++i)
         bytes += static_cast<char>('a' + i % 26);
-    const auto read = ReadFileToStringFSO(writeFile(m_dir, "pieces.json", bytes));
+    const auto read = ReadFileToStringFSO(writeFile(m_dir.filePath("pieces.json"), bytes));
     QList<int> lengths;
     std::u16string joined;
     for (const auto& piece : read) {
@@ -88,7 +78,7 @@ void TestFileText::decodesSystemEncoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdU16String(readFileText(writeFile(m_dir, "decode.json", bytes))), text);
+    QCOMPARE(QString::fromStdU16String(readFileText(writeFile(m_dir.filePath("decode.json"), bytes))), text);
 }
 
 void TestFileText::decodesAcrossBlocks_data()
@@ -135,7 +125,7 @@ void TestFileText::cutsBlocksAfterWholeCharacters()
 void TestFileText::decodesAcrossBlocks()
 {
     QFETCH(QByteArray, bytes);
-    const std::u16string text = readFileText(writeFile(m_dir, "blocks.json", bytes));
+    const std::u16string text = readFileText(writeFile(m_dir.filePath("blocks.json"), bytes));
     QCOMPARE(QString::fromStdU16String(text), QString::fromUtf8(bytes));
 }
 
@@ -154,7 +144,7 @@ void TestFileText::failsOnUnreadableInput()
 void TestFileText::refusesTextsOverTheLimit()
 {
     // Multi-byte characters: the limit counts UTF-16 code units, not bytes.
-    const QString path = writeFile(m_dir, "large.json", QByteArray("\xC3\xA9").repeated(10));
+    const QString path = writeFile(m_dir.filePath("large.json"), QByteArray("\xC3\xA9").repeated(10));
     QCOMPARE(readFileText(path, 10).size(), size_t(10));
     QVERIFY_THROWS_EXCEPTION(FileError, readFileText(path, 9));
 }

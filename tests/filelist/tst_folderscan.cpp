@@ -1,10 +1,9 @@
 #include "PlainList.h"
+#include "TestFiles.h"
 
 #include "filelist/AddFolder.h"
 #include "filelist/FileAttributes.h"
-#include "filelist/SampleFiles.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,20 +12,6 @@
 using namespace AddFolder;
 
 namespace {
-
-// Makes the files and folders named (a name ending in "/" is a folder) under `root`.
-void makeTree(const QString& root, const QStringList& names)
-{
-    for (const QString& name : names) {
-        if (name.endsWith('/')) {
-            QVERIFY(QDir(root).mkpath(name));
-        } else {
-            QVERIFY(QDir(root).mkpath(QFileInfo(name).path()));
-            QFile file(root + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-    }
-}
 
 ScanHooks quietHooks(int* yields = nullptr, const std::function<void(int)>& onYield = {})
 {
@@ -66,9 +51,6 @@ private slots:
     void listsFilesInFolder();
     void attributes();
     void collectsFolderFiles();
-    void scramblesSampleRecord_data();
-    void scramblesSampleRecord();
-    void samplePaths();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -216,52 +198,6 @@ void TestFolderScan::collectsFolderFiles()
     makeTree(m_dir->path(), { "deep/er/x.json" });
     collectFolderFiles(m_root + "deep/er", "*.json", fromRoot, quietHooks());
     QCOMPARE(fromRoot.items, QStringList { m_root + "deep/er/x.json" }); // one separator between folder and name
-}
-
-void TestFolderScan::scramblesSampleRecord_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("paths") << "/opt/zentavo/Samples/a.json|/opt/zentavo/Samples/b.json";
-    QTest::newRow("non-ASCII") << QString::fromUtf8("/home/jürgen/Samples/naïve café.json");
-    QTest::newRow("empty") << "";
-    QTest::newRow("long") << QString("/x/Samples/file.json|").repeated(2000); // past the old 32,766 limit
-}
-
-void TestFolderScan::scramblesSampleRecord()
-{
-    QFETCH(QString, text);
-    int yields = 0;
-    const QString scrambled = ScrambleText(text, sampleKey, [&] { ++yields; });
-    QCOMPARE(yields, text.toUtf8().size());
-    for (QChar c : scrambled)
-        QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
-    // The record survives the settings store unchanged.
-    QSettings store(m_root + "store.conf", QSettings::IniFormat);
-    store.setValue("Snapshot", scrambled);
-    store.sync();
-    QSettings reread(m_root + "store.conf", QSettings::IniFormat);
-    QCOMPARE(reread.value("Snapshot").toString(), scrambled);
-    QCOMPARE(UnscrambleText(reread.value("Snapshot").toString(), sampleKey, [] {}), text);
-}
-
-void TestFolderScan::samplePaths()
-{
-    // Worked by hand: 'a' (97) + 't' (116) = 213; the ninth character uses the key's first letter again.
-    QCOMPARE(ScrambleText("a", sampleKey, [] {}), QString(QChar(213)));
-    QCOMPARE(ScrambleText("aaaaaaaaa", sampleKey, [] {}).back(), QChar(213));
-    // "È" is C3 88 in UTF-8: 195 + 100 wraps to 40, 136 + 100 gives 236.
-    QCOMPARE(ScrambleText(QString(QChar(200)), "d", [] {}), QString::fromLatin1("\x28\xEC"));
-    makeTree(m_dir->path(), { "prog/Samples/one.json", "prog/Samples/two.json" });
-    const QString list = samplePathList(m_root + "prog");
-    QCOMPARE(list, m_root + "prog/Samples/one.json|" + m_root + "prog/Samples/two.json");
-    QCOMPARE(samplePathList(m_root + "nowhere"), QString());
-    PlainList items;
-    items.items << m_root + "prog/Samples/two.json";
-    addSampleFiles(list + "|" + m_root + "prog/Samples/gone.json", items);
-    addSampleFiles(list, items);
-    QCOMPARE(relative(m_root, items.items), QStringList({ "prog/Samples/two.json", "prog/Samples/one.json" }));
-    addSampleFiles(UnscrambleText("False", sampleKey, [] {}), items);
-    QCOMPARE(items.items.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

@@ -1,33 +1,34 @@
 #pragma once
 
+#include "app/Settings.h"
+
 #include <QSettings>
 #include <QString>
 
 // The window's settings store, as tests read and prepare it (the tests run with a private config folder).
-// Keys are given without their section.
 inline QSettings testStore()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vendrakel", "Vendrakel");
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settingsApplication, settingsApplication);
 }
 
-inline QString sectionKey(const QString& key)
+inline QString sectionKey(Setting key)
 {
-    return QStringLiteral("Zentavo/") + key;
+    return settingsSection + u'/' + settingName(key);
 }
 
 // The stored text, or "<absent>".
-inline QString stored(const QString& key)
+inline QString stored(Setting key)
 {
     const QSettings settings = testStore();
     return settings.contains(sectionKey(key)) ? settings.value(sectionKey(key)).toString() : QStringLiteral("<absent>");
 }
 
-inline void storeValue(const QString& key, const QString& value)
+inline void storeValue(Setting key, const QString& value)
 {
     testStore().setValue(sectionKey(key), value);
 }
 
-inline void removeStored(const QString& key)
+inline void removeStored(Setting key)
 {
     testStore().remove(sectionKey(key));
 }
