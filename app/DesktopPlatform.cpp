@@ -4,14 +4,23 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTime>
 
-DesktopPlatform::DesktopPlatform()
+#include <memory>
+
+DesktopPlatform::DesktopPlatform(Clock clock)
     // Seeded from the time of day, as the draw at start-up expects.
     : m_random(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()))
+    , m_clock(std::move(clock))
 {
+    if (!m_clock) {
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        m_clock = [started] { return started->elapsed(); };
+    }
 }
 
 Platform::Answer DesktopPlatform::showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon,
@@ -62,10 +71,10 @@ void DesktopPlatform::openUrl(const QUrl& url)
 
 void DesktopPlatform::yield()
 {
-    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < yieldIntervalMs)
+    if (m_lastEvents && m_clock() - *m_lastEvents < yieldIntervalMs)
         return;
     processEvents();
-    m_sinceEvents.start();
+    m_lastEvents = m_clock();
 }
 
 void DesktopPlatform::processEvents()

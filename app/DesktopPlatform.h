@@ -2,8 +2,10 @@
 
 #include "filelist/Platform.h"
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 // The platform as the desktop provides it: Qt's message boxes and file dialogs, the desktop services,
@@ -11,7 +13,10 @@
 class DesktopPlatform : public Platform
 {
 public:
-    DesktopPlatform();
+    // Milliseconds from any fixed start; tests give their own.
+    using Clock = std::function<qint64()>;
+
+    explicit DesktopPlatform(Clock clock = {});
 
     Answer showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon, Buttons buttons) override;
     QStringList chooseFilesToOpen(QWidget* owner, const QString& title, const QString& filter) override;
@@ -31,5 +36,7 @@ private:
     static constexpr qint64 yieldIntervalMs = 50;
 
     std::mt19937 m_random;
-    QElapsedTimer m_sinceEvents;
+    Clock m_clock;
+    std::optional<qint64> m_lastEvents; // when events were last processed
+
 };

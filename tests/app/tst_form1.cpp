@@ -7,7 +7,6 @@
 #include "app/StartUp.h"
 #include "json/Error.h"
 
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -123,7 +122,7 @@ void TestForm1::restoresTheStore()
         storeValue(keys[i], values[i]);
     storeValue(Setting::Text1, "");
     storeValue(Setting::Other, " ; ");
-    Form1& form = start();
+    start();
     QList<bool> shown;
     for (int number = 1; number <= 7; ++number)
         shown << isSelected(number);
@@ -273,7 +272,7 @@ void TestForm1::helpMessage()
 
 void TestForm1::addFilesDialog()
 {
-    Form1& form = start();
+    start();
     const QString a = m_dir->filePath("a.json");
     QFile(a).open(QIODevice::WriteOnly);
     const QString missing = m_dir->filePath("missing.json");
@@ -425,10 +424,11 @@ void TestForm1::skinAndTabOrder()
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()
 {
-    // Counts how often the desktop platform really processes events.
+    // Counts how often the desktop platform really processes events, on a clock the test moves.
     class CountingPlatform : public DesktopPlatform
     {
     public:
+        using DesktopPlatform::DesktopPlatform;
         int processed = 0;
 
     protected:
@@ -438,14 +438,17 @@ void TestForm1::desktopYieldsAtMostEvery50Ms()
             DesktopPlatform::processEvents();
         }
     };
-    CountingPlatform platform;
-    QElapsedTimer clock;
-    clock.start();
+    qint64 now = 1000;
+    CountingPlatform platform([&now] { return now; });
     for (int i = 0; i < 10000; ++i)
         platform.yield();
-    if (clock.elapsed() < 50)
-        QCOMPARE(platform.processed, 1);
-    QTRY_VERIFY((platform.yield(), platform.processed >= 2));
+    QCOMPARE(platform.processed, 1);
+    now += 49;
+    platform.yield();
+    QCOMPARE(platform.processed, 1);
+    now += 1;
+    platform.yield();
+    QCOMPARE(platform.processed, 2);
 }
 
 void TestForm1::boxBeforeTheWindowShowsIsCentred()
