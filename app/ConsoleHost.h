@@ -13,7 +13,8 @@
 class ConsoleHost : public Main::ConversionHost
 {
 public:
-    struct Options {
+    struct Options
+    {
         QStringList files; // absolute paths, or "-"
         QString delimiter;
         QString outputFolder; // empty: each CSV beside its input
@@ -33,15 +34,15 @@ public:
 
     void fileStarted(int number, int count, const QString& inputPath) override;
     // The terminal line says "file n of k" already.
-    void runProgressed(double) override {}
+    void runProgressed(double) override { }
     void fileProgressed(double percent) override;
-    void captionChanged(const QString&) override {}
+    void captionChanged(const QString&) override { }
     void fileConverted(const Main::ConvertedFile& file) override;
     void reportError(const Main::ErrorReport& report) override;
     void runFinished(const Main::RunSummary&) override { clearProgress(); }
     void showMessage(Main::RunMessage message) override;
-    void yield() override {}
-    void pause(double) override {}
+    void yield() override { }
+    void pause(double) override { }
 
 private:
     void drawProgress();

@@ -38,7 +38,7 @@ QString programName()
 int failUsage(const QString& problem)
 {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(programName()), problem.toLocal8Bit().constData(),
-                 qPrintable(programName()));
+        qPrintable(programName()));
     return usageError;
 }
 
@@ -63,24 +63,22 @@ int runConvertCommand(const QStringList& arguments)
                        "\nEach CSV file is named after its input file, with the extension \".csv\"."
                        "\nThe input \"-\" is read from standard input; its CSV goes to standard output."));
     const QCommandLineOption delimiterOption(QStringLiteral("delimiter"),
-                                             QStringLiteral("The text placed after every field (default \",\")."),
-                                             QStringLiteral("TEXT"), QStringLiteral(","));
+        QStringLiteral("The text placed after every field (default \",\")."), QStringLiteral("TEXT"),
+        QStringLiteral(","));
     const QCommandLineOption outputOption(QStringLiteral("output-dir"),
-                                          QStringLiteral("Write every CSV file into DIR (default: beside its input)."),
-                                          QStringLiteral("DIR"));
-    const QCommandLineOption quietOption(
-        QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
+        QStringLiteral("Write every CSV file into DIR (default: beside its input)."), QStringLiteral("DIR"));
+    const QCommandLineOption quietOption(QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
         QStringLiteral("Print no warnings and no progress; errors are always printed."));
     // Qt's own help option also offers --help-all, for options this program does not have.
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") },
-                                       QStringLiteral("Displays help on commandline options."));
+        QStringLiteral("Displays help on commandline options."));
     parser.addOption(delimiterOption);
     parser.addOption(outputOption);
     parser.addOption(quietOption);
     parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The JSON files to convert (\"-\": standard input)."),
-                                 QStringLiteral("FILE..."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("The JSON files to convert (\"-\": standard input)."), QStringLiteral("FILE..."));
 
     if (!parser.parse(arguments))
         return failUsage(parser.errorText());

@@ -23,8 +23,8 @@ DesktopPlatform::DesktopPlatform(Clock clock)
     }
 }
 
-Platform::Answer DesktopPlatform::showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon,
-                                             Buttons buttons)
+Platform::Answer DesktopPlatform::showMessage(
+    QWidget* owner, const QString& title, const QString& text, Icon icon, Buttons buttons)
 {
     // A box over a window not yet shown (an error during start-up) would sit at the screen's corner,
     // where that window will be; on its own, it is centred on the screen.

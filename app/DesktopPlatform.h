@@ -38,5 +38,4 @@ private:
     std::mt19937 m_random;
     Clock m_clock;
     std::optional<qint64> m_lastEvents; // when events were last processed
-
 };

@@ -97,7 +97,8 @@ bool FileListView::viewportEvent(QEvent* event)
         // Only a list of files can be dropped; anything else shows the no-drop pointer.
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const QList<QUrl> urls = drag->mimeData()->urls();
-        const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+        const bool files = !urls.isEmpty()
+            && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
         if (files)
             drag->acceptProposedAction();
         else
@@ -180,6 +181,7 @@ void FileListView::continueDrag(QPoint position)
 void FileListView::scrollByOneRow(int direction)
 {
     QScrollBar* bar = verticalScrollBar();
-    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : visualItemRect(topLevelItem(0)).height();
+    const int step
+        = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : visualItemRect(topLevelItem(0)).height();
     bar->setValue(bar->value() + direction * step);
 }

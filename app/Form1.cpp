@@ -24,8 +24,9 @@ QRect twips(int left, int top, int width, int height)
 constexpr int delimiterOptions[] = { 1, 2, 3, 4, 5 };
 constexpr int saveOptions[] = { 6, 7 };
 
-const QString listHint = QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
-                                        "and out of window to reveal full names.");
+const QString listHint
+    = QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
+                     "and out of window to reveal full names.");
 
 QFont windowFont()
 {
@@ -89,19 +90,19 @@ void Form1::createControls()
     setPalette(white);
     setAutoFillBackground(true);
 
-    const auto button = [this](QPushButton*& control, const char* name, const QString& caption, QWidget* parent,
-                               QRect geometry) {
-        control = new QPushButton(caption, parent);
-        control->setObjectName(QString::fromLatin1(name));
-        control->setFont(buttonFont());
-        control->setGeometry(geometry);
-    };
-    const auto frame = [this](QGroupBox*& control, const char* name, const QString& caption, QWidget* parent,
-                              QRect geometry) {
-        control = new QGroupBox(caption, parent);
-        control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(geometry);
-    };
+    const auto button
+        = [this](QPushButton*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
+              control = new QPushButton(caption, parent);
+              control->setObjectName(QString::fromLatin1(name));
+              control->setFont(buttonFont());
+              control->setGeometry(geometry);
+          };
+    const auto frame
+        = [this](QGroupBox*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
+              control = new QGroupBox(caption, parent);
+              control->setObjectName(QString::fromLatin1(name));
+              control->setGeometry(geometry);
+          };
     const auto optionButton = [this](int number, const QString& caption, QWidget* parent, QRect geometry) {
         auto* control = new OptionButton(caption, parent);
         control->setObjectName(QStringLiteral("Option%1").arg(number));
@@ -122,7 +123,7 @@ void Form1::createControls()
     ListView1->setToolTip(listHint);
     button(PushButton8, "PushButton8", QStringLiteral("Add JSON File(s)"), this, twips(120, 3250, 3840, 405));
     button(PushButton9, "PushButton9", QStringLiteral("Add All JSON File(s) In Folder"), this,
-           twips(4080, 3250, 3840, 405));
+        twips(4080, 3250, 3840, 405));
     button(PushButton4, "PushButton4", QStringLiteral("Clear List"), this, twips(120, 3760, 3840, 405));
     button(PushButton5, "PushButton5", QStringLiteral("Load Sample/Example Files"), this, twips(4080, 3760, 3840, 405));
 
@@ -163,7 +164,7 @@ void Form1::connectControls()
     // before the handlers run, which store what it holds.
     for (int number = 1; number <= 7; ++number) {
         connect(option(number), &QAbstractButton::toggled, this,
-                [this, number](bool selected) { m_controller.setOptionSelected(number, selected); });
+            [this, number](bool selected) { m_controller.setOptionSelected(number, selected); });
     }
     connectOptionGroup(delimiterOptions, &WindowController::saveDelimiterOptions);
     connectOptionGroup(saveOptions, &WindowController::saveSaveOptions);
@@ -217,9 +218,9 @@ WindowOptions Form1::shownOptions() const
 void Form1::setTabOrder()
 {
     // The keyboard order of the controls that take the focus.
-    const QList<QWidget*> order { ListView1,  PushButton8, PushButton9, PushButton4, PushButton5, PushButton7,
-                                  PushButton2, option(1),   option(2),   option(3),   option(5),   Text2,
-                                  option(4),   option(7),   option(6),   Text1,       PushButton1 };
+    const QList<QWidget*> order { ListView1, PushButton8, PushButton9, PushButton4, PushButton5, PushButton7,
+        PushButton2, option(1), option(2), option(3), option(5), Text2, option(4), option(7), option(6), Text1,
+        PushButton1 };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -278,7 +279,8 @@ void Form1::showBusy(bool busy)
 {
     // The busy pointer covers the whole window; otherwise the buttons show the hand over them.
     setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
-    for (QPushButton* button : { PushButton1, PushButton2, PushButton4, PushButton5, PushButton7, PushButton8, PushButton9 }) {
+    for (QPushButton* button :
+        { PushButton1, PushButton2, PushButton4, PushButton5, PushButton7, PushButton8, PushButton9 }) {
         if (busy || !m_handPointer)
             button->unsetCursor();
         else

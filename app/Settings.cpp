@@ -12,7 +12,8 @@
 
 namespace {
 
-struct SettingRow {
+struct SettingRow
+{
     Setting key;
     const char* name;
     SettingKind kind;
@@ -37,7 +38,8 @@ const std::array<SettingRow, 12> settingTable { {
 
 const SettingRow& row(Setting key)
 {
-    return *std::find_if(settingTable.begin(), settingTable.end(), [key](const SettingRow& row) { return row.key == key; });
+    return *std::find_if(
+        settingTable.begin(), settingTable.end(), [key](const SettingRow& row) { return row.key == key; });
 }
 
 QSettings openStore()

@@ -18,11 +18,11 @@ enum class Setting {
     Option5,
     Option6, // the save options
     Option7,
-    Text1,         // the output folder box
-    Other,         // the custom delimiter box
+    Text1, // the output folder box
+    Other, // the custom delimiter box
     LastFolderDot, // the folder last chosen for the output folder
-    LastFolder,    // the folder last chosen for "Add All JSON File(s) In Folder"
-    Snapshot,      // the scrambled record of the sample files
+    LastFolder, // the folder last chosen for "Add All JSON File(s) In Folder"
+    Snapshot, // the scrambled record of the sample files
 };
 
 enum class SettingKind {

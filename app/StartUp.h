@@ -17,4 +17,3 @@ QString GetDesktopFolder();
 // Once in a hundred starts on average (a draw of 7 from 1 to 100), opens the home page; an empty address
 // opens nothing.
 void OpenHomePageAtRandom(Platform& platform, const QString& homePage);
-

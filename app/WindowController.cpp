@@ -54,20 +54,21 @@ WindowController::WindowController(Platform& platform, FileListItems& list, Form
 
 bool WindowController::allows(Action action) const
 {
-    return (!(m_converting || m_run.isBusy()) || allowedDuring(action, Work::Converting)) &&
-           (m_folderScans == 0 || allowedDuring(action, Work::FolderScan)) &&
-           (m_dropScans == 0 || allowedDuring(action, Work::DropScan));
+    return (!(m_converting || m_run.isBusy()) || allowedDuring(action, Work::Converting))
+        && (m_folderScans == 0 || allowedDuring(action, Work::FolderScan))
+        && (m_dropScans == 0 || allowedDuring(action, Work::DropScan));
 }
 
 Main::ErrorTrap WindowController::trapFor(const QString& routine)
 {
-    return Main::ErrorTrap(QStringLiteral("Form1.") + routine, [this](const Main::ErrorReport& report) { reportError(report); });
+    return Main::ErrorTrap(
+        QStringLiteral("Form1.") + routine, [this](const Main::ErrorReport& report) { reportError(report); });
 }
 
 void WindowController::reportError(const Main::ErrorReport& report)
 {
     m_platform.showMessage(m_owner, Main::errorBoxTitle, Main::applicationErrorText(report, m_settings.supportAddress),
-                           Platform::Icon::Warning, Platform::Buttons::Ok);
+        Platform::Icon::Warning, Platform::Buttons::Ok);
 }
 
 void WindowController::showMessage(const QString& text)
@@ -90,7 +91,8 @@ bool WindowController::hasSampleRecord() const
 void WindowController::recordSampleFiles()
 {
     // Before the window shows: nothing can ask to stop yet.
-    const QString record = ScrambleText(samplePathList(m_settings.programFolder), sampleKey, [this] { m_platform.yield(); });
+    const QString record
+        = ScrambleText(samplePathList(m_settings.programFolder), sampleKey, [this] { m_platform.yield(); });
     SaveSetting(Setting::Snapshot, record);
 }
 
@@ -115,7 +117,8 @@ void WindowController::saveDelimiterOptions()
 {
     Main::ErrorTrap trap = trapFor(QStringLiteral("DelimiterOption_Click"));
     for (int number : delimiterOptions)
-        trap.at(number, [&] { SaveBooleanSetting(optionSetting(number), m_options.selected.at(static_cast<size_t>(number))); });
+        trap.at(number,
+            [&] { SaveBooleanSetting(optionSetting(number), m_options.selected.at(static_cast<size_t>(number))); });
 }
 
 void WindowController::saveSaveOptions()
@@ -170,7 +173,8 @@ void WindowController::pause(double seconds)
 
 AddFolder::ScanHooks WindowController::scanHooks()
 {
-    return AddFolder::ScanHooks { [this] { yield(); }, [this](const Main::ErrorReport& report) { reportError(report); } };
+    return AddFolder::ScanHooks { [this] { yield(); },
+        [this](const Main::ErrorReport& report) { reportError(report); } };
 }
 
 void WindowController::startConverting()
@@ -185,10 +189,11 @@ void WindowController::addFiles()
     Main::ErrorTrap trap = trapFor(QStringLiteral("PushButton8_Click"));
     QStringList chosen;
     trap.at(1, [&] {
-        chosen = m_platform.chooseFilesToOpen(m_owner, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                                              QStringLiteral("JSON Files (*.json)"));
+        chosen = m_platform.chooseFilesToOpen(m_owner,
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), QStringLiteral("JSON Files (*.json)"));
     });
-    trap.at(2, [&] { addChosenFiles(chosen, m_list, [this](const QString& path) { showMessage(refusalText(path)); }); });
+    trap.at(
+        2, [&] { addChosenFiles(chosen, m_list, [this](const QString& path) { showMessage(refusalText(path)); }); });
 }
 
 QString WindowController::browseFromStoredFolder(Main::ErrorTrap& trap, Setting key, int saveStatement)
@@ -232,8 +237,7 @@ void WindowController::loadSamples()
             // An absent record reads as the word False, which names no file.
             const QString record = GetSetting(Setting::Snapshot, booleanText(false));
             addSampleFiles(UnscrambleText(record, sampleKey, [this] { yield(); }), m_list);
-            const auto answer = m_platform.showMessage(
-                m_owner, m_applicationTitle,
+            const auto answer = m_platform.showMessage(m_owner, m_applicationTitle,
                 QStringLiteral("Would you like this software to open the folder where these sample files are stored "
                                "(so that you can view them before working with them)?"),
                 Platform::Icon::None, Platform::Buttons::YesNo);
@@ -270,7 +274,8 @@ void WindowController::browseOutputFolder()
     const QString folder = browseFromStoredFolder(trap, Setting::LastFolderDot, 4);
     if (folder.isEmpty())
         return;
-    trap.at(5, [&] { emit outputFolderChosen(folder.endsWith(Main::pathSeparator) ? folder : folder + Main::pathSeparator); });
+    trap.at(5,
+        [&] { emit outputFolderChosen(folder.endsWith(Main::pathSeparator) ? folder : folder + Main::pathSeparator); });
 }
 
 void WindowController::showHelp()
@@ -278,8 +283,8 @@ void WindowController::showHelp()
     trapFor(QStringLiteral("PushButton2_Click")).at(1, [&] {
         showMessage(QStringLiteral("Some files with complicated structures can not be converted fully and will require "
                                    "manual processing later.\r\n\r\nIf you need to make changes to the output format, "
-                                   "please email me (1) what you have and (2) what you want.\r\n\r\n") +
-                    m_settings.supportAddress);
+                                   "please email me (1) what you have and (2) what you want.\r\n\r\n")
+            + m_settings.supportAddress);
     });
 }
 

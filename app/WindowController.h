@@ -16,10 +16,11 @@
 class QWidget;
 
 // Where the window finds what lies beside the program, and the addresses it shows or opens.
-struct Form1Settings {
-    QString programFolder;  // holds "HAND-M.CUR", "drag.ico", "x/o.cjs" and "Samples"
+struct Form1Settings
+{
+    QString programFolder; // holds "HAND-M.CUR", "drag.ico", "x/o.cjs" and "Samples"
     QString supportAddress; // the last line of Help and of the error box
-    QString homePage;       // opened now and then at start-up; empty opens nothing
+    QString homePage; // opened now and then at start-up; empty opens nothing
 };
 
 // The window's work, without its widgets: what is under way, what that refuses, the conversion run and
@@ -46,7 +47,7 @@ public:
     enum class Work {
         Converting,
         FolderScan, // of "Add All JSON File(s) In Folder"
-        DropScan,   // of a dropped folder
+        DropScan, // of a dropped folder
     };
     // The one table: whether `action` is allowed while `work` is under way.
     static bool allowedDuring(Action action, Work work);
@@ -129,7 +130,7 @@ private:
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;
     void captionChanged(const QString& caption) override { emit progressCaptionChanged(caption); }
-    void fileConverted(const Main::ConvertedFile&) override {}
+    void fileConverted(const Main::ConvertedFile&) override { }
     void runFinished(const Main::RunSummary& summary) override;
     void showMessage(Main::RunMessage message) override;
     void yield() override;

@@ -7,10 +7,11 @@
 #include <array>
 
 // What the window's option buttons and text boxes hold, as a conversion run reads them.
-struct WindowOptions {
+struct WindowOptions
+{
     std::array<bool, 8> selected {}; // Option1 to Option7 at their numbers
-    QString folderText;              // the output folder box
-    QString otherText;               // the custom delimiter box
+    QString folderText; // the output folder box
+    QString otherText; // the custom delimiter box
 
     // The delimiter the options choose. The first selected of "Comma", "Comma-space", "Semicolon", "Tab"
     // and "Other", in that order, wins; "Other" takes the box's text as it is; none: the empty text.

@@ -21,8 +21,11 @@ inline std::u16string makeRecordsText(size_t targetSize, unsigned seed = 2026121
         text += ",\"ratio\":-0." + std::to_string(pick(1000000));
         text += ",\"active\":" + std::string(pick(2) ? "true" : "false");
         text += ",\"note\":null";
-        text += ",\"tags\":[\"t" + std::to_string(pick(50)) + "\",\"t" + std::to_string(pick(50)) + "\"," + std::to_string(pick(9)) + "]";
-        text += ",\"address\":{\"city\":\"" + std::string(cities[pick(5)]) + "\",\"zip\":\"" + std::to_string(10000 + pick(89999)) + "\",\"geo\":{\"lat\":" + std::to_string(pick(90)) + ".25,\"lon\":" + std::to_string(pick(180)) + ".5}}";
+        text += ",\"tags\":[\"t" + std::to_string(pick(50)) + "\",\"t" + std::to_string(pick(50)) + "\","
+            + std::to_string(pick(9)) + "]";
+        text += ",\"address\":{\"city\":\"" + std::string(cities[pick(5)]) + "\",\"zip\":\""
+            + std::to_string(10000 + pick(89999)) + "\",\"geo\":{\"lat\":" + std::to_string(pick(90))
+            + ".25,\"lon\":" + std::to_string(pick(180)) + ".5}}";
         text += ",\"comment\":\"line one\\nline two with some more words in it\"}\n";
     }
     return std::u16string(text.begin(), text.end());

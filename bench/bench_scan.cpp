@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int topFolders = 100;
-constexpr int subFolders = 99;   // 100 + 100 x 99 = 10,000 folders
+constexpr int subFolders = 99; // 100 + 100 x 99 = 10,000 folders
 constexpr int filesPerFolder = 10; // 100,000 files
 
 // The desktop platform, answering the folder dialog with the tree and measuring the stretches between
@@ -37,7 +37,7 @@ public:
         return Answer::No;
     }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    void openUrl(const QUrl&) override {}
+    void openUrl(const QUrl&) override { }
 
     void resetGaps()
     {
@@ -123,6 +123,6 @@ int main(int argc, char* argv[])
     std::printf("find, same tree:       %.2f s\n", findSeconds);
     std::printf("ratio:                 %.1f x find\n", scanSeconds / findSeconds);
     std::printf("events processed:      %ld times, longest stretch without: %.1f ms\n", platform.processed(),
-                platform.longestGapMs());
+        platform.longestGapMs());
     return listed == topFolders * (subFolders + 1) * filesPerFolder ? 0 : 1;
 }

@@ -22,7 +22,8 @@ enum class RunMessage {
 QString messageText(RunMessage message);
 
 // A file whose CSV was written.
-struct ConvertedFile {
+struct ConvertedFile
+{
     QString inputPath;
     QString outputPath;
     std::optional<ReadComplaint> complaint; // the first problem the lenient reader met in its JSON
@@ -30,7 +31,8 @@ struct ConvertedFile {
 
 // The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`
 // and its CSV written to `output`.
-struct StandardStreams {
+struct StandardStreams
+{
     QIODevice* input = nullptr;
     QIODevice* output = nullptr;
 };
@@ -40,13 +42,14 @@ inline const QString standardStreamItem = QStringLiteral("-");
 
 // Where results go.
 enum class SaveChoice {
-    ToFolder,    // the output folder
+    ToFolder, // the output folder
     BesideInput, // the folder of each input file
-    Unset,       // neither: the bare name, in the current folder
+    Unset, // neither: the bare name, in the current folder
 };
 
 // How a run ended.
-struct RunSummary {
+struct RunSummary
+{
     enum class Outcome {
         AlreadyRunning, // a run was under way; nothing happened
         NoFiles,
@@ -55,7 +58,7 @@ struct RunSummary {
     };
     Outcome outcome = Outcome::AlreadyRunning;
     int converted = 0; // files whose CSV was written
-    int failed = 0;    // files reported and skipped
+    int failed = 0; // files reported and skipped
 };
 
 // What a conversion run needs from the one it runs for (the window, the command line, a test), and what

@@ -54,8 +54,7 @@ QString describeSaveError(const QString& path, const QSaveFile& file)
 
 // A statement of one file's conversion. Running out of memory there is that file's failure, named as
 // such, and the run goes on with the next file.
-template <typename Statement>
-auto namingFile(const QString& inputPath, Statement&& statement)
+template <typename Statement> auto namingFile(const QString& inputPath, Statement&& statement)
 {
     return [&inputPath, &statement] {
         try {
@@ -211,7 +210,8 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
-            outputPath = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
+            outputPath
+                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
@@ -247,9 +247,9 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
                 nextPiece = piece + 1;
             };
             complaint = convertText(*text,
-                                    std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
-                                                        static_cast<size_t>(delimiter.size())),
-                                    header, data, pace, pieceLength);
+                std::u16string_view(
+                    reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size())),
+                header, data, pace, pieceLength);
             text.reset();
         })))
         return false;

@@ -32,8 +32,8 @@ std::pair<int64_t, int64_t> lineAndColumn(const std::u16string& text, int32_t po
 
 } // namespace
 
-std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
-                 const PaceFunction& pace, int32_t paceInterval)
+std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
+    OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
 {
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
     bool openArray = false;

@@ -14,7 +14,8 @@
 namespace Main {
 
 // The two lines of a CSV file, encoded, each ending in CR LF.
-struct CsvLines {
+struct CsvLines
+{
     QByteArray header;
     QByteArray data;
 };
@@ -22,7 +23,8 @@ struct CsvLines {
 // The first problem the lenient reader met in a text (the text was still converted, as the reader
 // read it): the reader's description, and where reading stood, as a line and a column counted from 1
 // (a column counts characters; CR LF, LF and CR each end a line).
-struct ReadComplaint {
+struct ReadComplaint
+{
     QString text;
     int64_t line = 0;
     int64_t column = 0;
@@ -37,8 +39,8 @@ using PaceFunction = std::function<void(int32_t position)>;
 // before reading starts, at least once for every `paceInterval` code units read after that (inside long
 // values too), and once at the end. Returns the first problem the reader met, if any. Throws FileError
 // when a long line cannot be kept on disk.
-std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
-                 const PaceFunction& pace = {}, int32_t paceInterval = 65536);
+std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
+    OutputLine& data, const PaceFunction& pace = {}, int32_t paceInterval = 65536);
 
 // The same, giving the encoded lines.
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter);

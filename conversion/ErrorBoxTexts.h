@@ -18,9 +18,9 @@ inline const QString folderRoutinesLocationPrefix = QStringLiteral("DorvikTitle2
 // line N") and where to mail a screenshot.
 inline QString applicationErrorText(const ErrorReport& report, const QString& supportAddress)
 {
-    return report.description + QStringLiteral("\r\nin ") + report.project + u'.' + report.location +
-           QStringLiteral(" at line ") + QString::number(report.line) +
-           QStringLiteral("\r\rPlease email screenshot of this message to ") + supportAddress;
+    return report.description + QStringLiteral("\r\nin ") + report.project + u'.' + report.location
+        + QStringLiteral(" at line ") + QString::number(report.line)
+        + QStringLiteral("\r\rPlease email screenshot of this message to ") + supportAddress;
 }
 
 } // namespace Main

@@ -9,13 +9,15 @@ namespace Main {
 
 // Thrown from a yield when the program is to end while work is under way: error traps let it through,
 // so that the work unwinds, cleaning up as it goes, up to the handler that started it.
-struct StopRequested {
+struct StopRequested
+{
 };
 
 // A statement that failed inside a routine with an error trap: where, and why.
-struct ErrorReport {
+struct ErrorReport
+{
     QString location; // module and routine, such as "Form1.PushButton7_Click"
-    int line = 0;     // the number of the failing statement within the routine
+    int line = 0; // the number of the failing statement within the routine
     QString description;
     QString project; // what the location text starts with (ErrorBoxTexts.h)
 };
@@ -38,8 +40,7 @@ public:
     }
 
     // Runs statement number `line`; returns false when it failed (and was reported).
-    template <typename Statement>
-    bool at(int line, Statement&& statement)
+    template <typename Statement> bool at(int line, Statement&& statement)
     {
         try {
             std::forward<Statement>(statement)();

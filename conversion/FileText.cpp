@@ -68,8 +68,8 @@ std::u16string readText(QIODevice& device, const QString& name, int64_t maxLengt
     // Decoding block by block keeps only one block of bytes in memory beside the text. Each run of bytes
     // is decoded on its own: only the first may start with a byte-order mark to drop.
     QStringDecoder firstDecoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
-    QStringDecoder laterDecoder(QStringDecoder::System,
-                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder laterDecoder(
+        QStringDecoder::System, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder* decoder = &firstDecoder;
     std::u16string text;
     // Room for the whole text (when its size is known), plus the most one block can need, so the text

@@ -29,7 +29,8 @@ constexpr CharSet keySet(u"\"{[]");
 constexpr CharSet valueAndBracketSet(u"\"{}[]");
 
 // What decides how a part is flattened, noted while the part's end is looked for.
-struct PartShape {
+struct PartShape
+{
     size_t braces = 0; // opening braces
     size_t commas = 0;
     bool closesArray = false; // holds a "]"
@@ -87,8 +88,7 @@ size_t appendField(TextLine& line, std::u16string_view text, const CharSet& remo
 }
 
 // Calls `visit` for every stretch of `text` between separators; an empty text has none.
-template <typename Visit>
-void forEachPiece(std::u16string_view text, char16_t separator, Visit visit)
+template <typename Visit> void forEachPiece(std::u16string_view text, char16_t separator, Visit visit)
 {
     if (text.empty())
         return;
@@ -103,18 +103,18 @@ void forEachPiece(std::u16string_view text, char16_t separator, Visit visit)
 }
 
 // Every piece of the part without its brackets, cleaned of the value set, goes to the data line.
-void appendRestPieces(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-                      TextLine& dataLine)
+void appendRestPieces(
+    std::u16string_view part, const PartShape& shape, std::u16string_view delimiter, TextLine& dataLine)
 {
     if (shape.restPieceCount() == 0)
         return;
-    forEachPiece(part, u',',
-                 [&](std::u16string_view piece) { appendField(dataLine, piece, valueAndBracketSet, delimiter); });
+    forEachPiece(
+        part, u',', [&](std::u16string_view piece) { appendField(dataLine, piece, valueAndBracketSet, delimiter); });
 }
 
 // The part's name goes to the header line once for every opening brace in it.
-void appendNamePerBrace(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-                        TextLine& headerLine)
+void appendNamePerBrace(
+    std::u16string_view part, const PartShape& shape, std::u16string_view delimiter, TextLine& headerLine)
 {
     const size_t braces = shape.braces;
     if (braces == 0)
@@ -128,7 +128,7 @@ void appendNamePerBrace(std::u16string_view part, const PartShape& shape, std::u
 
 // A part opening an object: a name alone goes to the header line, several values to the data line.
 void flattenObjectPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-                       TextLine& headerLine, TextLine& dataLine)
+    TextLine& headerLine, TextLine& dataLine)
 {
     if (shape.restPieceCount() >= 2) {
         appendRestPieces(part, shape, delimiter, dataLine);
@@ -145,7 +145,7 @@ void flattenObjectPart(std::u16string_view part, const PartShape& shape, std::u1
 // A part opening an array: its items go to the data line, and it leaves the array open unless it
 // holds a closing bracket.
 void flattenArrayPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-                      TextLine& headerLine, TextLine& dataLine, bool& openArray)
+    TextLine& headerLine, TextLine& dataLine, bool& openArray)
 {
     appendNamePerBrace(part, shape, delimiter, headerLine);
     appendRestPieces(part, shape, delimiter, dataLine);
@@ -155,7 +155,7 @@ void flattenArrayPart(std::u16string_view part, const PartShape& shape, std::u16
 // Any other part: the rest of an open array when one is open and the part holds several items,
 // otherwise one value.
 void flattenOtherPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-                      TextLine& headerLine, TextLine& dataLine, bool& openArray)
+    TextLine& headerLine, TextLine& dataLine, bool& openArray)
 {
     appendNamePerBrace(part, shape, delimiter, headerLine);
     if (!openArray) {
@@ -171,7 +171,7 @@ void flattenOtherPart(std::u16string_view part, const PartShape& shape, std::u16
 } // namespace
 
 void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, TextLine& sHeaderLine,
-                     TextLine& sDataLine, bool& bOpenArray)
+    TextLine& sDataLine, bool& bOpenArray)
 {
     // The parts between colons, in order; an empty fragment has none.
     for (size_t start = 0; start < sFragment.size();) {

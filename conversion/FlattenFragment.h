@@ -11,6 +11,6 @@ namespace Main {
 // not a tree walk; `openArray` carries an array left open from one fragment to the next.
 // Never fails: every text gives a result.
 void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, TextLine& sHeaderLine,
-                     TextLine& sDataLine, bool& bOpenArray);
+    TextLine& sDataLine, bool& bOpenArray);
 
 } // namespace Main

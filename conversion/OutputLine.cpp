@@ -39,8 +39,8 @@ void OutputLine::encodeText()
         const std::u16string_view slice = text.substr(start, encodeSlice);
         const qsizetype used = m_bytes.size();
         m_bytes.resize(used + m_encoder.requiredSpace(static_cast<qsizetype>(slice.size())));
-        const char* end = m_encoder.appendToBuffer(m_bytes.data() + used,
-                                                   QStringView(slice.data(), static_cast<qsizetype>(slice.size())));
+        const char* end = m_encoder.appendToBuffer(
+            m_bytes.data() + used, QStringView(slice.data(), static_cast<qsizetype>(slice.size())));
         m_bytes.resize(end - m_bytes.constData());
         if (m_bytes.size() >= spillLength)
             spill();

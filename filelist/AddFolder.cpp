@@ -35,7 +35,9 @@ bool isAvoidedFolder(const QString& folder)
 QString folderIdentity(const QString& folder)
 {
 #ifdef Q_OS_UNIX
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(folder).constData(), &status) == 0)
         return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
 #endif
@@ -59,8 +61,8 @@ void collectLevels(QStringList& folders, bool recurse, const ScanHooks& hooks, Q
             folders.removeAt(index--);
             continue;
         }
-        const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                         QDir::Name | QDir::IgnoreCase);
+        const QStringList names = QDir(folder).entryList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) {
             trap.at(4, [&] { hooks.yield(); });
             if (name.size() >= maxPathLength || IsBadFolderName(name) || name.contains(u'?'))
@@ -112,8 +114,8 @@ QStringList ListFilesInFolder(const QString& sFolder, const QString& sPattern)
     QDir directory(folder);
     directory.setNameFilters({ pattern });
     // The listing's own file information answers whether each entry is an existing file.
-    const QFileInfoList entries =
-        directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries
+        = directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     QStringList files;
     for (const QFileInfo& entry : entries) {
         if (entry.exists() && !entry.isDir())
@@ -130,8 +132,8 @@ void GetSubDirectories2016(QStringList& folders, bool bRecurse, const ScanHooks&
     collectLevels(folders, bRecurse, hooks, entered);
 }
 
-void collectFolderFiles(const QString& startFolder, const QString& pattern, FileListItems& items,
-                        const ScanHooks& hooks)
+void collectFolderFiles(
+    const QString& startFolder, const QString& pattern, FileListItems& items, const ScanHooks& hooks)
 {
     QStringList folders { startFolder + Main::pathSeparator };
     GetSubDirectories2016(folders, true, hooks);

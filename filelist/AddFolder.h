@@ -19,7 +19,8 @@ namespace AddFolder {
 QString BrowseForFolder(Platform& platform, QWidget* owner, const QString& sTitle, const QString& sStartFolder);
 
 // What a folder scan needs from the window: a yield before each folder and subfolder, and the error box.
-struct ScanHooks {
+struct ScanHooks
+{
     std::function<void()> yield;
     std::function<void(const Main::ErrorReport&)> report;
 };
@@ -40,7 +41,7 @@ void GetSubDirectories2016(QStringList& folders, bool bRecurse, const ScanHooks&
 
 // Appends every file of `startFolder` and the folders below it that matches the pattern, except
 // temporary ("~") names and hidden + archive files.
-void collectFolderFiles(const QString& startFolder, const QString& pattern, FileListItems& items,
-                        const ScanHooks& hooks);
+void collectFolderFiles(
+    const QString& startFolder, const QString& pattern, FileListItems& items, const ScanHooks& hooks);
 
 } // namespace AddFolder

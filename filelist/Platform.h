@@ -31,8 +31,8 @@ public:
     virtual ~Platform() = default;
 
     // A modal message box; returns the button pressed.
-    virtual Answer showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon,
-                               Buttons buttons) = 0;
+    virtual Answer showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon, Buttons buttons)
+        = 0;
     // A modal dialog choosing existing files to open; empty when cancelled.
     virtual QStringList chooseFilesToOpen(QWidget* owner, const QString& title, const QString& filter) = 0;
     // A modal dialog choosing one existing folder, starting at `start`; empty when cancelled.

@@ -11,8 +11,8 @@
 namespace {
 
 // Walks the bytes of `bytes` with the key's bytes in turn, combining each pair with `combine`.
-QByteArray walkWithKey(const QByteArray& bytes, const QString& key, const std::function<void()>& yield,
-                       int (*combine)(int, int))
+QByteArray walkWithKey(
+    const QByteArray& bytes, const QString& key, const std::function<void()>& yield, int (*combine)(int, int))
 {
     const QByteArray keyBytes = QStringEncoder(QStringEncoder::System).encode(key);
     QByteArray result;

@@ -17,7 +17,8 @@ bool isDigit(char16_t c)
 }
 
 // The parts of a number text: the mantissa digits (point removed) and the power of ten to apply.
-struct NumberParts {
+struct NumberParts
+{
     bool negative = false;
     std::u16string_view integerDigits;
     std::u16string_view fractionDigits;
@@ -67,7 +68,8 @@ std::optional<NumberParts> splitNumber(std::u16string_view text)
 }
 
 // A 128-bit accumulator, so a coefficient just past 96 bits can still be seen and compared.
-struct Wide {
+struct Wide
+{
     std::array<uint32_t, 4> limbs {};
 
     void mulAdd(uint32_t factor, uint32_t addend)
@@ -113,7 +115,8 @@ private:
 
 // The coefficient made of the first `keep` significant digits (zero-padded when there are fewer),
 // rounded half to even on the digits dropped; also the value before rounding.
-struct Rounded {
+struct Rounded
+{
     Wide truncated;
     Wide rounded;
 };
@@ -128,8 +131,8 @@ Rounded roundDigits(const Digits& digits, int64_t first, int64_t keep)
     if (keep < 0 || keep >= available)
         return result;
     const char16_t dropped = digits.at(first + keep);
-    const bool roundUp = dropped > u'5'
-        || (dropped == u'5' && (digits.anyNonZeroFrom(first + keep + 1) || result.truncated.isOdd()));
+    const bool roundUp
+        = dropped > u'5' || (dropped == u'5' && (digits.anyNonZeroFrom(first + keep + 1) || result.truncated.isOdd()));
     if (roundUp)
         result.rounded.mulAdd(1, 1);
     return result;

@@ -120,7 +120,8 @@ std::optional<Reader::Complaint> Reader::firstComplaint() const
     if (cut)
         text.resize(shownLength);
     // One line: control characters, line breaks among them, show as spaces, and none at the end.
-    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < u' '; }, u' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char16_t c) { return c < u' '; }, u' ');
     text.erase(text.find_last_not_of(u' ') + 1);
     if (cut)
         text += u"...";
@@ -320,7 +321,8 @@ JsonValue Reader::ReadNumber()
     while (within(m_pos)) {
         if (!isNumberChar(m_text[static_cast<size_t>(m_pos - 1)])) {
             const auto length = static_cast<size_t>(m_pos - start);
-            return JsonValue(Decimal::parse(std::u16string_view(m_text).substr(static_cast<size_t>(start - 1), length)));
+            return JsonValue(
+                Decimal::parse(std::u16string_view(m_text).substr(static_cast<size_t>(start - 1), length)));
         }
         advance(1);
     }

@@ -36,7 +36,8 @@ public:
 
     // A problem that reading met: the text of its log entry, on one line and cut short, and the position
     // where reading stood when it was met.
-    struct Complaint {
+    struct Complaint
+    {
         std::u16string text;
         int32_t position = 0;
     };
@@ -51,7 +52,8 @@ public:
 private:
     // One log entry: its text, then (when restFrom is set) the source text from that position on.
     // Keeping the rest as a position keeps the cost of reading linear in the text's size.
-    struct LogEntry {
+    struct LogEntry
+    {
         std::u16string text;
         int32_t restFrom = 0;
         int32_t position = 0; // where reading stood

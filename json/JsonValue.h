@@ -64,15 +64,35 @@ enum class JsonKind { Empty, Null, Boolean, Text, Number, Map, List };
 class JsonValue
 {
 public:
-    struct Null {};
+    struct Null
+    {
+    };
 
     JsonValue() = default;
-    JsonValue(Null) : m_data(Null {}) {}
-    JsonValue(bool value) : m_data(value) {}
-    JsonValue(std::u16string text) : m_data(std::move(text)) {}
-    JsonValue(Decimal number) : m_data(number) {}
-    JsonValue(JsonMap map) : m_data(std::move(map)) {}
-    JsonValue(JsonList list) : m_data(std::move(list)) {}
+    JsonValue(Null)
+        : m_data(Null {})
+    {
+    }
+    JsonValue(bool value)
+        : m_data(value)
+    {
+    }
+    JsonValue(std::u16string text)
+        : m_data(std::move(text))
+    {
+    }
+    JsonValue(Decimal number)
+        : m_data(number)
+    {
+    }
+    JsonValue(JsonMap map)
+        : m_data(std::move(map))
+    {
+    }
+    JsonValue(JsonList list)
+        : m_data(std::move(list))
+    {
+    }
 
     JsonKind kind() const { return static_cast<JsonKind>(m_data.index()); }
     bool isEmpty() const { return kind() == JsonKind::Empty; }
@@ -89,11 +109,26 @@ private:
     std::variant<std::monostate, Null, bool, std::u16string, Decimal, JsonMap, JsonList> m_data;
 };
 
-inline size_t JsonMap::size() const { return m_members.size(); }
-inline bool JsonMap::empty() const { return m_members.empty(); }
-inline const JsonMap::Member& JsonMap::back() const { return m_members.back(); }
-inline std::vector<JsonMap::Member>::const_iterator JsonMap::begin() const { return m_members.begin(); }
-inline std::vector<JsonMap::Member>::const_iterator JsonMap::end() const { return m_members.end(); }
+inline size_t JsonMap::size() const
+{
+    return m_members.size();
+}
+inline bool JsonMap::empty() const
+{
+    return m_members.empty();
+}
+inline const JsonMap::Member& JsonMap::back() const
+{
+    return m_members.back();
+}
+inline std::vector<JsonMap::Member>::const_iterator JsonMap::begin() const
+{
+    return m_members.begin();
+}
+inline std::vector<JsonMap::Member>::const_iterator JsonMap::end() const
+{
+    return m_members.end();
+}
 
 inline void JsonList::append(JsonValue&& value)
 {
@@ -101,10 +136,25 @@ inline void JsonList::append(JsonValue&& value)
         m_items.reserve(4); // skips the first regrowths of a short list
     m_items.push_back(std::move(value));
 }
-inline size_t JsonList::size() const { return m_items.size(); }
-inline bool JsonList::empty() const { return m_items.empty(); }
-inline const JsonValue& JsonList::operator[](size_t i) const { return m_items[i]; }
-inline std::vector<JsonValue>::const_iterator JsonList::begin() const { return m_items.begin(); }
-inline std::vector<JsonValue>::const_iterator JsonList::end() const { return m_items.end(); }
+inline size_t JsonList::size() const
+{
+    return m_items.size();
+}
+inline bool JsonList::empty() const
+{
+    return m_items.empty();
+}
+inline const JsonValue& JsonList::operator[](size_t i) const
+{
+    return m_items[i];
+}
+inline std::vector<JsonValue>::const_iterator JsonList::begin() const
+{
+    return m_items.begin();
+}
+inline std::vector<JsonValue>::const_iterator JsonList::end() const
+{
+    return m_items.end();
+}
 
 } // namespace JSON

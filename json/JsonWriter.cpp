@@ -1,6 +1,5 @@
 #include "JsonWriter.h"
 
-
 #include <array>
 
 namespace JSON {

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a short fuzz run of the JSON reader, the test suite in a release build,
-# and the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test: a formatting check of the C++ files, a short fuzz run of the JSON reader,
+# the test suite in a release build, and the test suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 #   ZENTAVO_FUZZ_SECONDS (default 30; 0 skips the fuzz run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh clang libclang-rt-14-dev xvfb xauth python3
+bash tools/install-deps.sh clang clang-format libclang-rt-14-dev xvfb xauth python3
 jobs=$(nproc)
 fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-30}
+
+echo "== Formatting (.clang-format)"
+# Every C++ file as the repository's .clang-format lays it out; `clang-format -i FILE` mends one.
+if [ -d .git ]; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+    find . -path ./build -prune -o -path './build-*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run --Werror
+fi
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     echo "== Fuzzing the JSON reader for ${fuzz_seconds}s"

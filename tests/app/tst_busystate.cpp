@@ -125,7 +125,8 @@ void TestBusyState::actionDuringWork_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("work"); // -1: none
     QTest::addColumn<bool>("allowed");
-    const struct {
+    const struct
+    {
         const char* name;
         Action action;
         bool idle, converting, folderScan, dropScan;

@@ -23,7 +23,8 @@
 
 namespace {
 
-struct Outcome {
+struct Outcome
+{
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -118,7 +119,8 @@ void TestConvertCli::reportsFailedFilesAndGoesOn()
     const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), lines[0]);
-    QCOMPARE(lines[1], "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
+    QCOMPARE(lines[1],
+        "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
     QCOMPARE(readBytes(path("self.csv")), QByteArray(R"({"a":1})"));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
 }
@@ -129,15 +131,16 @@ void TestConvertCli::usageErrors_data()
     QTest::addColumn<QByteArray>("problem");
     QTest::newRow("no files") << QStringList {} << QByteArray("no input files");
     QTest::newRow("unknown option") << QStringList { "--colour", "a.json" } << QByteArray("Unknown option 'colour'.");
-    QTest::newRow("help for options not there") << QStringList { "--help-all" } << QByteArray("Unknown option 'help-all'.");
-    QTest::newRow("delimiter without value") << QStringList { "--delimiter" }
-                                             << QByteArray("Missing value after '--delimiter'.");
+    QTest::newRow("help for options not there")
+        << QStringList { "--help-all" } << QByteArray("Unknown option 'help-all'.");
+    QTest::newRow("delimiter without value")
+        << QStringList { "--delimiter" } << QByteArray("Missing value after '--delimiter'.");
     QTest::newRow("output folder missing") << QStringList { "--output-dir", "nowhere", "a.json" }
                                            << QByteArray("the output folder does not exist: nowhere");
     QTest::newRow("output folder is a file") << QStringList { "--output-dir", "a.json", "a.json" }
                                              << QByteArray("the output folder is a file, not a folder: a.json");
-    QTest::newRow("standard input twice") << QStringList { "-", "a.json", "-" }
-                                          << QByteArray("standard input (\"-\") can be read only once");
+    QTest::newRow("standard input twice")
+        << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
 
 void TestConvertCli::usageErrors()
@@ -193,7 +196,8 @@ void TestConvertCli::warnsOfLenientReading_data()
     QTest::newRow("well formed") << QByteArray("{\"a\":1}\r\n") << QByteArray() << QByteArray("a,\r\n1,\r\n");
     QTest::newRow("object not closed")
         << QByteArray("{\"a\":1,\n \"b\":\"x\"")
-        << QByteArray("the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\" (converted leniently)")
+        << QByteArray(
+               "the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\" (converted leniently)")
         << QByteArray("a,b,\r\n1,x,\r\n");
     QTest::newRow("no colon, after a wide character")
         << QByteArray("{\"\xF0\x9F\x98\x80\":1,\r\n\r\n  \"b\" 2}")
@@ -209,7 +213,8 @@ void TestConvertCli::warnsOfLenientReading()
     write("in.json", json);
     const Outcome outcome = convert({ "in.json" });
     QCOMPARE(outcome.exitCode, 0);
-    QCOMPARE(outcome.err, warning.isEmpty() ? QByteArray() : "zentavo-convert: " + path("in.json").toUtf8() + ": " + warning + "\n");
+    QCOMPARE(outcome.err,
+        warning.isEmpty() ? QByteArray() : "zentavo-convert: " + path("in.json").toUtf8() + ": " + warning + "\n");
     QCOMPARE(readBytes(path("in.csv")), csv);
     // Quiet: no warnings, but errors still.
     const Outcome quiet = convert({ "--quiet", "in.json", "missing.json" });
@@ -228,8 +233,9 @@ void TestConvertCli::warnsWhenACsvIsReplaced()
     write("b.json", R"({"b":3})");
     const Outcome outcome = convert({ "--output-dir", "out", "one/a.json", "b.json", "two/a.json" });
     QCOMPARE(outcome.exitCode, 0);
-    QCOMPARE(outcome.err, "zentavo-convert: " + path("two/a.json").toUtf8() + ": its CSV " + path("out/a.csv").toUtf8() +
-                              " replaces the one converted from " + path("one/a.json").toUtf8() + "\n");
+    QCOMPARE(outcome.err,
+        "zentavo-convert: " + path("two/a.json").toUtf8() + ": its CSV " + path("out/a.csv").toUtf8()
+            + " replaces the one converted from " + path("one/a.json").toUtf8() + "\n");
     QCOMPARE(readBytes(path("out/a.csv")), QByteArray("second,\r\n2,\r\n"));
     QCOMPARE(convert({ "--quiet", "--output-dir", "out", "one/a.json", "two/a.json" }).err, QByteArray());
 }
@@ -280,7 +286,8 @@ void TestConvertCli::fullDiskFailsThatFileOnly()
     QCOMPARE(outcome.err, "zentavo-convert: Cannot write \"" + path("big.csv").toUtf8() + "\": File too large\n");
     QCOMPARE(readBytes(path("big.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "big.csv", "big.json", "small.csv", "small.json" }));
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "big.csv", "big.json", "small.csv", "small.json" }));
 #else
     QSKIP("the file size limit is a Unix facility");
 #endif

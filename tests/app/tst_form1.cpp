@@ -8,8 +8,8 @@
 #include "json/Error.h"
 
 #include <QGroupBox>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -92,21 +92,25 @@ void TestForm1::restoresTheStore_data()
     QTest::addColumn<QList<bool>>("selected");
     QTest::addColumn<bool>("folderRowEnabled");
     QTest::addColumn<QStringList>("errors");
-    const QList<Setting> options { Setting::Option1, Setting::Option2, Setting::Option3, Setting::Option4, Setting::Option5 };
+    const QList<Setting> options { Setting::Option1, Setting::Option2, Setting::Option3, Setting::Option4,
+        Setting::Option5 };
     QTest::newRow("semicolon") << options << QStringList { "False", "False", "True", "False", "False" }
-                               << QList<bool> { false, false, true, false, false, true, false } << true << QStringList {};
+                               << QList<bool> { false, false, true, false, false, true, false } << true
+                               << QStringList {};
     QTest::newRow("all five off") << options << QStringList { "False", "False", "False", "False", "False" }
                                   << QList<bool> { false, false, false, false, false, true, false } << true
                                   << QStringList {};
-    QTest::newRow("letter case and numbers") << QList<Setting> { Setting::Option1, Setting::Option4 } << QStringList { "false", "2" }
-                                             << QList<bool> { false, false, false, true, false, true, false } << true
-                                             << QStringList {};
-    QTest::newRow("beside the input") << QList<Setting> { Setting::Option6, Setting::Option7 } << QStringList { "False", "True" }
+    QTest::newRow("letter case and numbers")
+        << QList<Setting> { Setting::Option1, Setting::Option4 } << QStringList { "false", "2" }
+        << QList<bool> { false, false, false, true, false, true, false } << true << QStringList {};
+    QTest::newRow("beside the input") << QList<Setting> { Setting::Option6, Setting::Option7 }
+                                      << QStringList { "False", "True" }
                                       << QList<bool> { true, false, false, false, false, false, true } << false
                                       << QStringList {};
     QTest::newRow("not a boolean fails its own step")
-        << QList<Setting> { Setting::Option1, Setting::Option2, Setting::Option3 } << QStringList { "maybe", "False", "True" }
-        << QList<bool> { false, false, true, false, false, true, false } << true
+        << QList<Setting> { Setting::Option1, Setting::Option2, Setting::Option3 }
+        << QStringList { "maybe", "False", "True" } << QList<bool> { false, false, true, false, false, true, false }
+        << true
         << QStringList { "Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 11\r\rPlease email "
                          "screenshot of this message to help@zentavo.test" };
 }
@@ -141,8 +145,9 @@ void TestForm1::optionClicksWriteTheStore()
 {
     start();
     click("Option4");
-    QCOMPARE(QStringList({ stored(Setting::Option1), stored(Setting::Option2), stored(Setting::Option3), stored(Setting::Option4), stored(Setting::Option5) }),
-             QStringList({ "False", "False", "False", "True", "False" }));
+    QCOMPARE(QStringList({ stored(Setting::Option1), stored(Setting::Option2), stored(Setting::Option3),
+                 stored(Setting::Option4), stored(Setting::Option5) }),
+        QStringList({ "False", "False", "False", "True", "False" }));
     click("Option7");
     QCOMPARE(QStringList({ stored(Setting::Option6), stored(Setting::Option7) }), QStringList({ "False", "True" }));
     QVERIFY(!control<QGroupBox>("Frame6")->isEnabled());
@@ -163,7 +168,7 @@ void TestForm1::clickOnSelectedOptionWritesTheStore_data()
     QTest::addColumn<QStringList>("written");
     QTest::newRow("delimiter") << "Option1"
                                << QList<Setting> { Setting::Option1, Setting::Option2, Setting::Option3,
-                                                   Setting::Option4, Setting::Option5 }
+                                      Setting::Option4, Setting::Option5 }
                                << QStringList { "True", "False", "False", "False", "False" };
     QTest::newRow("save") << "Option6" << QList<Setting> { Setting::Option6, Setting::Option7 }
                           << QStringList { "True", "False" };
@@ -235,9 +240,18 @@ void TestForm1::browseForOutputFolder_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QString>("storedLastFolder");
-    QTest::newRow("cancelled") << "/before" << "" << "/kept/" << "/before";
-    QTest::newRow("a folder gets a separator") << "" << "/data/out" << "/data/out/" << "/data/out";
-    QTest::newRow("the root as it is") << "/before" << "/" << "/" << "/";
+    QTest::newRow("cancelled") << "/before"
+                               << ""
+                               << "/kept/"
+                               << "/before";
+    QTest::newRow("a folder gets a separator") << ""
+                                               << "/data/out"
+                                               << "/data/out/"
+                                               << "/data/out";
+    QTest::newRow("the root as it is") << "/before"
+                                       << "/"
+                                       << "/"
+                                       << "/";
 }
 
 void TestForm1::browseForOutputFolder()
@@ -255,7 +269,8 @@ void TestForm1::browseForOutputFolder()
     QCOMPARE(m_platform->folderDialogs, QStringList { "Please select folder: | " + lastFolder });
     QCOMPARE(control<QLineEdit>("Text1")->text(), folderText);
     QCOMPARE(stored(Setting::Text1), folderText);
-    QCOMPARE(stored(Setting::LastFolderDot), storedLastFolder.isEmpty() ? QStringLiteral("<absent>") : storedLastFolder);
+    QCOMPARE(
+        stored(Setting::LastFolderDot), storedLastFolder.isEmpty() ? QStringLiteral("<absent>") : storedLastFolder);
 }
 
 void TestForm1::helpMessage()
@@ -263,9 +278,9 @@ void TestForm1::helpMessage()
     start();
     click("PushButton2");
     QCOMPARE(m_platform->messageTexts(),
-             QStringList { "Some files with complicated structures can not be converted fully and will require manual "
-                           "processing later.\r\n\r\nIf you need to make changes to the output format, please email me "
-                           "(1) what you have and (2) what you want.\r\n\r\nhelp@zentavo.test" });
+        QStringList { "Some files with complicated structures can not be converted fully and will require manual "
+                      "processing later.\r\n\r\nIf you need to make changes to the output format, please email me "
+                      "(1) what you have and (2) what you want.\r\n\r\nhelp@zentavo.test" });
     QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
     QCOMPARE(m_platform->messages[0].icon, Platform::Icon::None);
 }
@@ -281,13 +296,13 @@ void TestForm1::addFilesDialog()
     click("PushButton8"); // cancelled
     click("PushButton8");
     QCOMPARE(m_platform->fileDialogs.first(),
-             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files | JSON Files (*.json)"));
+        QStringLiteral("Add File(s) - Hold Ctrl to select multiple files | JSON Files (*.json)"));
     auto* list = control<FileListView>("ListView1");
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->itemText(1), a);
     QCOMPARE(list->itemText(2), a);
     QCOMPARE(m_platform->messageTexts(),
-             QStringList { missing + "\r\rwas not added because it has bad characters in the filename." });
+        QStringList { missing + "\r\rwas not added because it has bad characters in the filename." });
 }
 
 void TestForm1::wholeRun()
@@ -386,7 +401,7 @@ void TestForm1::startUpHelpers()
     QCOMPARE(applicationTitleFor("Zentavo"), QStringLiteral("Zentavo"));
     QCOMPARE(applicationTitleFor("Zentavo JSON Converter"), QStringLiteral("Zentavo JSON"));
     QCOMPARE(applicationTitleFor("An exceedingly long product name that keeps going on"),
-             QStringLiteral("An exceedingly long product name that"));
+        QStringLiteral("An exceedingly long product name that"));
     TestPlatform platform;
     platform.randomFractions = { 0.05, 0.06, 0.07 }; // draws 6, 7 and 8
     for (int start = 0; start < 3; ++start)
@@ -417,9 +432,10 @@ void TestForm1::skinAndTabOrder()
             order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != control<QWidget>("ListView1"));
-    QCOMPARE(order, QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
-                                  "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4",
-                                  "Option7", "Option6", "Text1", "PushButton1" }));
+    QCOMPARE(order,
+        QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
+            "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4", "Option7", "Option6",
+            "Text1", "PushButton1" }));
 }
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()
@@ -463,11 +479,15 @@ void TestForm1::boxBeforeTheWindowShowsIsCentred()
         shownAt = box->frameGeometry();
         box->close();
     });
-    platform.showMessage(&hidden, "Application Error", "A failing start-up step", Platform::Icon::Warning,
-                         Platform::Buttons::Ok);
+    platform.showMessage(
+        &hidden, "Application Error", "A failing start-up step", Platform::Icon::Warning, Platform::Buttons::Ok);
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2((shownAt.center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(shownAt.x()).arg(shownAt.y()).arg(shownAt.width()).arg(shownAt.height())));
+        qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                       .arg(shownAt.x())
+                       .arg(shownAt.y())
+                       .arg(shownAt.width())
+                       .arg(shownAt.height())));
 }
 
 void TestForm1::unwritableStoreIsReported()
@@ -479,10 +499,10 @@ void TestForm1::unwritableStoreIsReported()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked);
     click("Option3");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QVERIFY(!m_platform->messages.isEmpty());
     QVERIFY2(m_platform->messages.last().text.startsWith("Cannot save the setting \"Option"),
-             qPrintable(m_platform->messages.last().text));
+        qPrintable(m_platform->messages.last().text));
     QCOMPARE(m_platform->messages.last().title, QStringLiteral("Application Error"));
     QVERIFY(isSelected(3));
 }

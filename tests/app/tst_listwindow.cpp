@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 // Every way of filling and editing the list, in the real window on the offscreen platform.
 class TestListWindow : public WindowTest
 {
@@ -69,9 +68,9 @@ void TestListWindow::addAllFilesOfFolder()
     click("PushButton9"); // cancelled: nothing changes
     QCOMPARE(stored(Setting::LastFolder), path("data"));
     click("PushButton9");
-    QCOMPARE(m_platform->folderDialogs, QStringList({ "Please select folder: | ",
-                                                      "Please select folder: | " + path("data"),
-                                                      "Please select folder: | " + path("data") }));
+    QCOMPARE(m_platform->folderDialogs,
+        QStringList({ "Please select folder: | ", "Please select folder: | " + path("data"),
+            "Please select folder: | " + path("data") }));
     QCOMPARE(items().size(), 4);
     QVERIFY(!m_form->isBusy());
 }
@@ -143,21 +142,22 @@ void TestListWindow::busyWhileRunOrScanUnderWay()
 
 void TestListWindow::dropsOfFilesAndFolders()
 {
-    makeTree(path("drop"), { "x.json", "picture.png", "tree/y.json", "tree/~skip.json", "tree/deeper/z.txt",
-                              "other/w.json" });
+    makeTree(path("drop"),
+        { "x.json", "picture.png", "tree/y.json", "tree/~skip.json", "tree/deeper/z.txt", "other/w.json" });
     start();
     auto* mime = new QMimeData;
     mime->setUrls({ QUrl::fromLocalFile(path("drop/x.json")), QUrl::fromLocalFile(path("drop/picture.png")),
-                    QUrl::fromLocalFile(path("drop/tree")), QUrl::fromLocalFile(path("drop/other")),
-                    QUrl::fromLocalFile(path("drop/gone.json")) });
+        QUrl::fromLocalFile(path("drop/tree")), QUrl::fromLocalFile(path("drop/other")),
+        QUrl::fromLocalFile(path("drop/gone.json")) });
     QWidget* target = list()->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    QCOMPARE(items(), QStringList({ "drop/x.json", "drop/picture.png", "drop/tree/y.json", "drop/tree/deeper/z.txt",
-                                    "drop/other/w.json", "drop/gone.json" }));
+    QCOMPARE(items(),
+        QStringList({ "drop/x.json", "drop/picture.png", "drop/tree/y.json", "drop/tree/deeper/z.txt",
+            "drop/other/w.json", "drop/gone.json" }));
     delete mime;
 }
 
@@ -230,7 +230,7 @@ void TestListWindow::sampleFiles()
     start();
     QVERIFY(stored(Setting::Snapshot) != "<absent>");
     QCOMPARE(UnscrambleText(stored(Setting::Snapshot), sampleKey, [] {}),
-             path("program/Samples/flat.json") + "|" + path("program/Samples/nested.json"));
+        path("program/Samples/flat.json") + "|" + path("program/Samples/nested.json"));
     m_platform->answers << Platform::Answer::No << Platform::Answer::Yes;
     click("PushButton5");
     click("PushButton5");
@@ -259,7 +259,8 @@ void TestListWindow::dragScrollsNearTheEdges()
     QCOMPARE(bar->value(), 0);
     // Dragging the first item down through the rows: in the bottom band, the list scrolls down.
     const int rowHeight = list()->visualItemRect(list()->topLevelItem(0)).height();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, list()->visualItemRect(list()->topLevelItem(0)).center());
+    QTest::mousePress(
+        viewport, Qt::LeftButton, Qt::NoModifier, list()->visualItemRect(list()->topLevelItem(0)).center());
     for (int step = 1; step < 30; ++step) {
         QTreeWidgetItem* below = list()->itemAt(QPoint(10, viewport->height() - rowHeight / 2));
         QTest::mouseMove(viewport, list()->visualItemRect(below).center());

@@ -25,18 +25,29 @@ void TestSettings::keysAndDefaults_data()
     QTest::addColumn<QString>("stored"); // where the store keeps it
     QTest::addColumn<QString>("absent"); // what reading it gives before it is written
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
-    QTest::newRow("Comma") << Setting::Option1 << "Zentavo/Option1" << "1";
-    QTest::newRow("Comma-space") << Setting::Option2 << "Zentavo/Option2" << "0";
-    QTest::newRow("Semicolon") << Setting::Option3 << "Zentavo/Option3" << "0";
-    QTest::newRow("Tab") << Setting::Option4 << "Zentavo/Option4" << "0";
-    QTest::newRow("Other") << Setting::Option5 << "Zentavo/Option5" << "0";
-    QTest::newRow("to this folder") << Setting::Option6 << "Zentavo/Option6" << "1";
-    QTest::newRow("beside the input") << Setting::Option7 << "Zentavo/Option7" << "0";
+    QTest::newRow("Comma") << Setting::Option1 << "Zentavo/Option1"
+                           << "1";
+    QTest::newRow("Comma-space") << Setting::Option2 << "Zentavo/Option2"
+                                 << "0";
+    QTest::newRow("Semicolon") << Setting::Option3 << "Zentavo/Option3"
+                               << "0";
+    QTest::newRow("Tab") << Setting::Option4 << "Zentavo/Option4"
+                         << "0";
+    QTest::newRow("Other") << Setting::Option5 << "Zentavo/Option5"
+                           << "0";
+    QTest::newRow("to this folder") << Setting::Option6 << "Zentavo/Option6"
+                                    << "1";
+    QTest::newRow("beside the input") << Setting::Option7 << "Zentavo/Option7"
+                                      << "0";
     QTest::newRow("output folder") << Setting::Text1 << "Zentavo/Text1" << desktop;
-    QTest::newRow("custom delimiter") << Setting::Other << "Zentavo/Other" << "|";
-    QTest::newRow("output folder browsed") << Setting::LastFolderDot << "Zentavo/LastFolderDot" << "";
-    QTest::newRow("Add All folder") << Setting::LastFolder << "Zentavo/LastFolder" << "";
-    QTest::newRow("sample record") << Setting::Snapshot << "Zentavo/Snapshot" << "";
+    QTest::newRow("custom delimiter") << Setting::Other << "Zentavo/Other"
+                                      << "|";
+    QTest::newRow("output folder browsed") << Setting::LastFolderDot << "Zentavo/LastFolderDot"
+                                           << "";
+    QTest::newRow("Add All folder") << Setting::LastFolder << "Zentavo/LastFolder"
+                                    << "";
+    QTest::newRow("sample record") << Setting::Snapshot << "Zentavo/Snapshot"
+                                   << "";
 }
 
 void TestSettings::keysAndDefaults()

@@ -108,11 +108,16 @@ void TestConversionRun::namesOutputFiles_data()
     QTest::addColumn<SaveChoice>("save");
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QString>("output");
-    QTest::newRow("beside input, last extension goes") << "in/orders.2021.json" << SaveChoice::BesideInput << "" << "in/orders.2021.csv";
-    QTest::newRow("beside input, no extension") << "in/readme" << SaveChoice::BesideInput << "" << "in/readme.csv";
-    QTest::newRow("beside input, dot first") << "in/.json" << SaveChoice::BesideInput << "" << "in/.json.csv";
-    QTest::newRow("to folder") << "in/a.json" << SaveChoice::ToFolder << "out" << "out/a.csv";
-    QTest::newRow("to folder with trailing separator") << "in/a.json" << SaveChoice::ToFolder << "out/" << "out/a.csv";
+    QTest::newRow("beside input, last extension goes") << "in/orders.2021.json" << SaveChoice::BesideInput << ""
+                                                       << "in/orders.2021.csv";
+    QTest::newRow("beside input, no extension") << "in/readme" << SaveChoice::BesideInput << ""
+                                                << "in/readme.csv";
+    QTest::newRow("beside input, dot first") << "in/.json" << SaveChoice::BesideInput << ""
+                                             << "in/.json.csv";
+    QTest::newRow("to folder") << "in/a.json" << SaveChoice::ToFolder << "out"
+                               << "out/a.csv";
+    QTest::newRow("to folder with trailing separator") << "in/a.json" << SaveChoice::ToFolder << "out/"
+                                                       << "out/a.csv";
 }
 
 void TestConversionRun::namesOutputFiles()
@@ -162,7 +167,8 @@ void TestConversionRun::secondPressDuringRunDoesNothing()
         inner << run.run().outcome;
     };
     QCOMPARE(run.run().outcome, RunSummary::Outcome::Finished);
-    QCOMPARE(inner, QList<RunSummary::Outcome>({ RunSummary::Outcome::AlreadyRunning, RunSummary::Outcome::AlreadyRunning }));
+    QCOMPARE(inner,
+        QList<RunSummary::Outcome>({ RunSummary::Outcome::AlreadyRunning, RunSummary::Outcome::AlreadyRunning }));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
 }
 
@@ -236,19 +242,20 @@ void TestConversionRun::problemFilesAreReportedAndSkipped()
     QCOMPARE(summary.failed, 3);
     QCOMPARE(m_host.errors.size(), 3);
     QCOMPARE(m_host.errors[0].location, QStringLiteral("Main.ReadFileToStringFSO"));
-    QVERIFY2(m_host.errors[0].description.startsWith("Cannot read \"" + gone + "\""), qPrintable(errorTexts(m_host)[0]));
+    QVERIFY2(
+        m_host.errors[0].description.startsWith("Cannot read \"" + gone + "\""), qPrintable(errorTexts(m_host)[0]));
     QCOMPARE(m_host.errors[1].location, QStringLiteral("Main.ReadFileToStringFSO"));
     QCOMPARE(m_host.errors[1].description, "Cannot read \"" + path("listed.json") + "\": it is a folder");
     QCOMPARE(m_host.errors[2].location, QStringLiteral("Form1.PushButton7_Click"));
     QVERIFY2(m_host.errors[2].description.startsWith("Cannot write \"" + path("blocked.csv") + "\""),
-             qPrintable(errorTexts(m_host)[2]));
+        qPrintable(errorTexts(m_host)[2]));
     QCOMPARE(readBytes(path("gone.csv")), QByteArray("earlier"));
     QVERIFY(!QFile::exists(path("listed.csv")));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
     // No temporary file is left behind.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
-             QStringList({ "blocked.json", "gone.csv", "good.csv", "good.json" }));
+        QStringList({ "blocked.json", "gone.csv", "good.csv", "good.json" }));
 }
 
 void TestConversionRun::outputWouldReplaceInput()
@@ -258,8 +265,8 @@ void TestConversionRun::outputWouldReplaceInput()
     ConversionRun run(m_host);
     const RunSummary summary = run.run();
     QCOMPARE(summary.failed, 1);
-    QCOMPARE(errorTexts(m_host), QStringList({ "Form1.PushButton7_Click 13: Cannot convert \"" + input +
-                                               "\": the CSV file would replace it" }));
+    QCOMPARE(errorTexts(m_host),
+        QStringList({ "Form1.PushButton7_Click 13: Cannot convert \"" + input + "\": the CSV file would replace it" }));
     QCOMPARE(readBytes(input), QByteArray(R"({"a":1})"));
     QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
 }
@@ -281,7 +288,7 @@ void TestConversionRun::failedWriteLeavesEarlierFile()
     QCOMPARE(m_host.errors.size(), 1);
     QCOMPARE(m_host.errors[0].line, 17);
     QVERIFY2(m_host.errors[0].description.startsWith("Cannot write \"" + path("in/data.csv") + "\""),
-             qPrintable(errorTexts(m_host)[0]));
+        qPrintable(errorTexts(m_host)[0]));
     QCOMPARE(readBytes(path("moved/data.csv")), QByteArray("earlier"));
     QCOMPARE(QDir(path("moved")).entryList(QDir::Files), QStringList({ "data.csv", "data.json" }));
     QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
@@ -302,8 +309,8 @@ void TestConversionRun::fullDiskLeavesEarlierFile_data()
     QTest::newRow("in the header line") << manyKeys << 64 * 1024 << 17 << "data.csv";
     QTest::newRow("in the data line") << "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}" << 100 * 1024 << 17
                                       << "data.csv";
-    QTest::newRow("in a spilled temporary file") << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16
-                                                 << "";
+    QTest::newRow("in a spilled temporary file")
+        << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16 << "";
     QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv";
 }
 
@@ -324,12 +331,15 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
     }
     QCOMPARE(summary.failed, 1);
     QCOMPARE(summary.converted, 1);
-    const QString named = target.isEmpty() ? "a temporary file in \"" + m_dir->path() + "\"" : "\"" + path(target) + "\"";
+    const QString named
+        = target.isEmpty() ? "a temporary file in \"" + m_dir->path() + "\"" : "\"" + path(target) + "\"";
     QCOMPARE(errorTexts(m_host),
-             QStringList({ QStringLiteral("Form1.PushButton7_Click %1: Cannot write %2: File too large").arg(line).arg(named) }));
+        QStringList(
+            { QStringLiteral("Form1.PushButton7_Click %1: Cannot write %2: File too large").arg(line).arg(named) }));
     QCOMPARE(readBytes(path("data.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "data.csv", "data.json", "next.csv", "next.json" }));
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "data.csv", "data.json", "next.csv", "next.json" }));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
 #else
     QSKIP("the file size limit is a Unix facility");
@@ -344,8 +354,9 @@ void TestConversionRun::tooLargeTextIsSkipped()
     const RunSummary summary = run.run();
     QCOMPARE(summary.failed, 1);
     QCOMPARE(summary.converted, 1);
-    QCOMPARE(errorTexts(m_host), QStringList({ "Main.ReadFileToStringFSO 1: Cannot convert \"" + path("big.json") +
-                                               "\": the file is too large" }));
+    QCOMPARE(errorTexts(m_host),
+        QStringList(
+            { "Main.ReadFileToStringFSO 1: Cannot convert \"" + path("big.json") + "\": the file is too large" }));
     QVERIFY(!QFile::exists(path("big.csv")));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("\r\n,\r\n"));
 }

@@ -8,7 +8,6 @@
 
 using namespace Main;
 
-
 class TestFileText : public QObject
 {
     Q_OBJECT
@@ -67,7 +66,9 @@ void TestFileText::decodesSystemEncoding_data()
     QTest::newRow("line breaks stay") << QByteArray("{\"a\":1}\r\n{\"b\":2}\n") << "{\"a\":1}\r\n{\"b\":2}\n";
     QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF{}") << "{}";
     QTest::newRow("multi-byte characters") << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80") << QString::fromUtf8("café 😀");
-    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b") << QString("a\uFFFDb");
+    QTest::newRow("invalid byte") << QByteArray("a\xFF"
+                                                "b")
+                                  << QString("a\uFFFDb");
     QTest::newRow("sequence cut off at the end") << QByteArray("ab\xC3") << QString("ab\uFFFD");
     QTest::newRow("invalid sequence then a character") << QByteArray("a\xE2(b") << QString("a\uFFFD(b");
     QTest::newRow("mark inside the text kept") << QByteArray("a,\xEF\xBB\xBF") << QString("a,\uFEFF");

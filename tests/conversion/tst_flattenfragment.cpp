@@ -53,35 +53,39 @@ void TestFlattenFragment::convertsWholeTexts_data()
     QTest::addColumn<QStringList>("headerFields");
     QTest::addColumn<QStringList>("dataFields");
 
-    struct Example {
+    struct Example
+    {
         const char* name;
         QString text;
         QStringList header;
         QStringList data;
     };
     const QList<Example> examples {
-        { "flat object", R"({"name":"Ann","age":30,"city":"Oslo"})", { "name", "age", "city" }, { "Ann", "30", "Oslo" } },
+        { "flat object", R"({"name":"Ann","age":30,"city":"Oslo"})", { "name", "age", "city" },
+            { "Ann", "30", "Oslo" } },
         { "two documents", "{\"name\":\"Ann\",\"age\":30}\n{\"name\":\"Bob\",\"age\":41}",
-          { "name", "age", "name", "age" }, { "Ann", "30", "Bob", "41" } },
-        { "nested object", R"({"id":7,"user":{"name":"Ann","age":3}})", { "id", "user", "name", "age" }, { "7", "Ann", "3" } },
+            { "name", "age", "name", "age" }, { "Ann", "30", "Bob", "41" } },
+        { "nested object", R"({"id":7,"user":{"name":"Ann","age":3}})", { "id", "user", "name", "age" },
+            { "7", "Ann", "3" } },
         { "object then member", R"({"u":{"a":1,"b":2},"c":3})", { "u", "a", "b", "c" }, { "1", "2", "3" } },
         { "array of plain values", R"({"n":[1,2,3],"m":"z"})", { "n", "m" }, { "1", "2", "3", "z" } },
-        { "colon and slash in values", R"({"time":"10:30","path":"a/b"})", { "time", "path" }, { "10", "30", "a\\/b" } },
+        { "colon and slash in values", R"({"time":"10:30","path":"a/b"})", { "time", "path" },
+            { "10", "30", "a\\/b" } },
         { "escaped quotes, null, true", R"({"q":"say \"hi\"","n":null,"t":true})", { "q", "n", "t" },
-          { "say \\hi\\", "null", "true" } },
+            { "say \\hi\\", "null", "true" } },
         { "blanks trimmed", R"({"a": 1, "b" : " x y "})", { "a", "b" }, { "1", "x y" } },
         { "colon in an array item", R"({"tags":["a:b","c"]})", { "tags" }, { "a", "b", "c" } },
         { "open array swallows the rest", R"({"tags":["a:b"],"k":"v"})", { "tags", "k" }, { "a" } },
         { "empty object and array", R"({"a":{},"b":[]})", { "a", "b" }, { "", "" } },
         { "array of records", R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])", { "a", "a", "b" },
-          { "a", "1", "b", "", "", "2", "y" } },
+            { "a", "1", "b", "", "", "2", "y" } },
         { "array of numbers", "[1,2,3]", {}, { "1", "2", "3" } },
         { "empty object", "{}", {}, { "" } },
         { "empty array", "[]", {}, {} },
         { "nothing", "", {}, {} },
         { "a bare word reads as a name", "hello", { "ello" }, { "" } },
-        { "names keep characters, values escape them", QString::fromUtf8(R"({"café":"café"})"), { QString::fromUtf8("café") },
-          { "caf\\u00E9" } },
+        { "names keep characters, values escape them", QString::fromUtf8(R"({"café":"café"})"),
+            { QString::fromUtf8("café") }, { "caf\\u00E9" } },
         { "delimiter inside a value", R"({"a":"x,y;z","b":1})", { "a", "b" }, { "x,y;z", "1" } },
         { "members without commas", R"({"a":1 "b":2})", { "a" }, { "1,b", "2" } },
     };
@@ -111,21 +115,36 @@ void TestFlattenFragment::flattensFragments_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("data");
     QTest::addColumn<bool>("openAfter");
-    QTest::newRow("name and value") << R"({"a":1})" << false << "a," << "1," << false;
-    QTest::newRow("empty fragment") << "" << false << "" << "" << false;
-    QTest::newRow("colon at the end") << R"({"a":)" << false << "a," << "," << false;
-    QTest::newRow("only a colon") << ":" << false << "" << ",," << false;
-    QTest::newRow("empty part between colons") << R"({"a":"x::y"})" << false << "a," << "x,,y," << false;
-    QTest::newRow("tabs are not trimmed") << "{\"a\":\"\tx \"}" << false << "a," << "\tx," << false;
-    QTest::newRow("array opens") << R"({"t":["a)" << false << "t," << "a," << true;
-    QTest::newRow("array closes") << R"({"t":["a"]})" << false << "t," << "a," << false;
-    QTest::newRow("name per brace in an array") << R"([{{"k")" << false << "k,k," << "k," << true;
-    QTest::newRow("open array, one piece: nothing") << R"(b"]})" << true << "" << "" << true;
-    QTest::newRow("open array, two pieces close it") << R"(1},"b"])" << true << "" << "1,b," << false;
-    QTest::newRow("open array, two pieces, still open") << R"(1,2)" << true << "" << "1,2," << true;
-    QTest::newRow("clear flag takes the part whole") << R"(1,"b"])" << false << "" << "1,b," << false;
-    QTest::newRow("object part with two pieces") << R"({"x",[1]})" << false << "" << "x,1," << false;
-    QTest::newRow("brackets only") << "[[]]" << true << "" << "" << false;
+    QTest::newRow("name and value") << R"({"a":1})" << false << "a,"
+                                    << "1," << false;
+    QTest::newRow("empty fragment") << "" << false << ""
+                                    << "" << false;
+    QTest::newRow("colon at the end") << R"({"a":)" << false << "a,"
+                                      << "," << false;
+    QTest::newRow("only a colon") << ":" << false << ""
+                                  << ",," << false;
+    QTest::newRow("empty part between colons") << R"({"a":"x::y"})" << false << "a,"
+                                               << "x,,y," << false;
+    QTest::newRow("tabs are not trimmed") << "{\"a\":\"\tx \"}" << false << "a,"
+                                          << "\tx," << false;
+    QTest::newRow("array opens") << R"({"t":["a)" << false << "t,"
+                                 << "a," << true;
+    QTest::newRow("array closes") << R"({"t":["a"]})" << false << "t,"
+                                  << "a," << false;
+    QTest::newRow("name per brace in an array") << R"([{{"k")" << false << "k,k,"
+                                                << "k," << true;
+    QTest::newRow("open array, one piece: nothing") << R"(b"]})" << true << ""
+                                                    << "" << true;
+    QTest::newRow("open array, two pieces close it") << R"(1},"b"])" << true << ""
+                                                     << "1,b," << false;
+    QTest::newRow("open array, two pieces, still open") << R"(1,2)" << true << ""
+                                                        << "1,2," << true;
+    QTest::newRow("clear flag takes the part whole") << R"(1,"b"])" << false << ""
+                                                     << "1,b," << false;
+    QTest::newRow("object part with two pieces") << R"({"x",[1]})" << false << ""
+                                                 << "x,1," << false;
+    QTest::newRow("brackets only") << "[[]]" << true << ""
+                                   << "" << false;
 }
 
 void TestFlattenFragment::flattensFragments()
@@ -163,7 +182,8 @@ void TestFlattenFragment::pacesLongTexts()
     QList<int32_t> positions;
     OutputLine header;
     OutputLine data;
-    convertText(text, u",", header, data, [&](int32_t position) { positions << position; }, 65536);
+    convertText(
+        text, u",", header, data, [&](int32_t position) { positions << position; }, 65536);
     QVERIFY(data.toBytes().size() > 300000);
     QCOMPARE(positions.first(), 1);
     QCOMPARE(positions.last(), static_cast<int32_t>(text.size()) + 1);

@@ -61,13 +61,14 @@ void TestOutputLine::encodesLines_data()
     QTest::addColumn<QStringList>("appends");
     QTest::addColumn<QByteArray>("encoded");
     QTest::newRow("empty line") << QStringList {} << QByteArray("\r\n");
-    QTest::newRow("non-ASCII") << QStringList { QString::fromUtf8("é,😀,") } << QByteArray("\xC3\xA9,\xF0\x9F\x98\x80,\r\n");
-    QTest::newRow("lone low surrogate") << QStringList { QString(QChar(0xDE00)) + "," } << QByteArray("\xEF\xBF\xBD,\r\n");
-    QTest::newRow("high surrogate at the end") << QStringList { "a" + QString(QChar(0xD83D)) }
-                                                << QByteArray("a\xEF\xBF\xBD\r\n");
-    QTest::newRow("pair split between appends")
-        << QStringList { QString(32767, 'x') + QChar(0xD83D), QString(QChar(0xDE00)) }
-        << QByteArray(32767, 'x') + "\xF0\x9F\x98\x80\r\n";
+    QTest::newRow("non-ASCII") << QStringList { QString::fromUtf8("é,😀,") }
+                               << QByteArray("\xC3\xA9,\xF0\x9F\x98\x80,\r\n");
+    QTest::newRow("lone low surrogate") << QStringList { QString(QChar(0xDE00)) + "," }
+                                        << QByteArray("\xEF\xBF\xBD,\r\n");
+    QTest::newRow("high surrogate at the end")
+        << QStringList { "a" + QString(QChar(0xD83D)) } << QByteArray("a\xEF\xBF\xBD\r\n");
+    QTest::newRow("pair split between appends") << QStringList { QString(32767, 'x') + QChar(0xD83D),
+        QString(QChar(0xDE00)) } << QByteArray(32767, 'x') + "\xF0\x9F\x98\x80\r\n";
 }
 
 void TestOutputLine::encodesLines()

@@ -24,11 +24,21 @@ void TestPaths::takesPathsApart_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("folderPath");
-    QTest::newRow("file in folders") << "/a/b.c.json" << "b.c.json" << "/a/";
-    QTest::newRow("file in root") << "/a.json" << "a.json" << "/";
-    QTest::newRow("bare name") << "a.json" << "a.json" << "";
-    QTest::newRow("trailing separator") << "/data/out/" << "" << "/data/out/";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("file in folders") << "/a/b.c.json"
+                                     << "b.c.json"
+                                     << "/a/";
+    QTest::newRow("file in root") << "/a.json"
+                                  << "a.json"
+                                  << "/";
+    QTest::newRow("bare name") << "a.json"
+                               << "a.json"
+                               << "";
+    QTest::newRow("trailing separator") << "/data/out/"
+                                        << ""
+                                        << "/data/out/";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestPaths::takesPathsApart()
@@ -44,13 +54,20 @@ void TestPaths::removeExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("last extension only") << "b.c.json" << "b.c";
-    QTest::newRow("only dot first") << ".json" << ".json";
-    QTest::newRow("no dot") << "readme" << "readme";
-    QTest::newRow("dot second") << "a.json" << "a";
-    QTest::newRow("trailing dot") << "notes." << "notes";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("dot in a folder name counts") << "/x.y/readme" << "/x";
+    QTest::newRow("last extension only") << "b.c.json"
+                                         << "b.c";
+    QTest::newRow("only dot first") << ".json"
+                                    << ".json";
+    QTest::newRow("no dot") << "readme"
+                            << "readme";
+    QTest::newRow("dot second") << "a.json"
+                                << "a";
+    QTest::newRow("trailing dot") << "notes."
+                                  << "notes";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot in a folder name counts") << "/x.y/readme"
+                                                 << "/x";
 }
 
 void TestPaths::removeExtension()
@@ -64,14 +81,22 @@ void TestPaths::collapseBackslashes_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("doubled inside") << "/home//a.csv" << "/home/a.csv";
-    QTest::newRow("three become two") << "/out///a.csv" << "/out//a.csv";
-    QTest::newRow("four become two") << "/out////a.csv" << "/out//a.csv";
-    QTest::newRow("leading pair has no special meaning here") << "//srv/a.csv" << "/srv/a.csv";
-    QTest::newRow("single separators stay") << "/data/a.csv" << "/data/a.csv";
-    QTest::newRow("bare name") << "a.csv" << "a.csv";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("backslashes are ordinary characters here") << "a\\\\b" << "a\\\\b";
+    QTest::newRow("doubled inside") << "/home//a.csv"
+                                    << "/home/a.csv";
+    QTest::newRow("three become two") << "/out///a.csv"
+                                      << "/out//a.csv";
+    QTest::newRow("four become two") << "/out////a.csv"
+                                     << "/out//a.csv";
+    QTest::newRow("leading pair has no special meaning here") << "//srv/a.csv"
+                                                              << "/srv/a.csv";
+    QTest::newRow("single separators stay") << "/data/a.csv"
+                                            << "/data/a.csv";
+    QTest::newRow("bare name") << "a.csv"
+                               << "a.csv";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("backslashes are ordinary characters here") << "a\\\\b"
+                                                              << "a\\\\b";
 }
 
 void TestPaths::collapseBackslashes()

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 class TestFileList : public QObject
 {
     Q_OBJECT
@@ -86,8 +85,8 @@ void TestFileList::addsChosenFiles_data()
                                          << QStringList {};
     QTest::newRow("one file refused") << QStringList { missing } << QStringList {} << QStringList {}
                                       << QStringList { missing };
-    QTest::newRow("several, cleaned, one refused") << QStringList { a, missing, doubled } << QStringList {}
-                                                   << QStringList { a, b } << QStringList { missing };
+    QTest::newRow("several, cleaned, one refused")
+        << QStringList { a, missing, doubled } << QStringList {} << QStringList { a, b } << QStringList { missing };
     QTest::newRow("cancelled") << QStringList {} << QStringList { a } << QStringList { a } << QStringList {};
 }
 
@@ -109,10 +108,14 @@ void TestFileList::browseForFolder_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("cancelled") << "" << "";
-    QTest::newRow("a folder") << "/home/ann/data" << "/home/ann/data";
-    QTest::newRow("trailing separator dropped") << "/home/ann/data/" << "/home/ann/data";
-    QTest::newRow("the root keeps its separator") << "/" << "/";
+    QTest::newRow("cancelled") << ""
+                               << "";
+    QTest::newRow("a folder") << "/home/ann/data"
+                              << "/home/ann/data";
+    QTest::newRow("trailing separator dropped") << "/home/ann/data/"
+                                                << "/home/ann/data";
+    QTest::newRow("the root keeps its separator") << "/"
+                                                  << "/";
 }
 
 void TestFileList::browseForFolder()
@@ -123,7 +126,8 @@ void TestFileList::browseForFolder()
     platform.folderChoices << answer;
     QCOMPARE(AddFolder::BrowseForFolder(platform, nullptr, "Please select folder:", "/start"), folder);
     QCOMPARE(platform.folderDialogs, QStringList { "Please select folder: | /start" });
-    QCOMPARE(refusalText("/x/a.json"), QStringLiteral("/x/a.json\r\rwas not added because it has bad characters in the filename."));
+    QCOMPARE(refusalText("/x/a.json"),
+        QStringLiteral("/x/a.json\r\rwas not added because it has bad characters in the filename."));
 }
 
 QTEST_GUILESS_MAIN(TestFileList)

@@ -22,7 +22,7 @@ ScanHooks quietHooks(int* yields = nullptr, const std::function<void(int)>& onYi
                                   onYield(*yields);
                           }
                       },
-                       [](const Main::ErrorReport& report) { QFAIL(qPrintable("error box: " + report.description)); } };
+        [](const Main::ErrorReport& report) { QFAIL(qPrintable("error box: " + report.description)); } };
 }
 
 QStringList relative(const QString& root, const QStringList& paths)
@@ -70,8 +70,8 @@ void TestFolderScan::collectsBreadthFirst()
     QStringList folders { m_root };
     int yields = 0;
     GetSubDirectories2016(folders, true, quietHooks(&yields));
-    QCOMPARE(relative(m_root, folders),
-             QStringList({ "", "a/", "A2/", "b/", "empty/", "a/x/", "a/y/", "a/x/deeper/" }));
+    QCOMPARE(
+        relative(m_root, folders), QStringList({ "", "a/", "A2/", "b/", "empty/", "a/x/", "a/y/", "a/x/deeper/" }));
     QVERIFY(yields >= 2 * 7); // before each folder and each subfolder
     QStringList leaf { m_root + "empty/" };
     GetSubDirectories2016(leaf, true, quietHooks());
@@ -80,7 +80,8 @@ void TestFolderScan::collectsBreadthFirst()
 
 void TestFolderScan::refusesBadNamesAndLoops()
 {
-    makeTree(m_dir->path(), { "good/", QString("bad\u0085dash/inner/"), "what?/", ".hidden/", QString::fromUtf8("café/") });
+    makeTree(
+        m_dir->path(), { "good/", QString("bad\u0085dash/inner/"), "what?/", ".hidden/", QString::fromUtf8("café/") });
     // A link back to the top, and a second path to a folder already collected.
     QVERIFY(QFile::link(m_dir->path(), m_root + "good/loop"));
     QVERIFY(QFile::link(m_root + "good", m_root + "again"));
@@ -158,7 +159,7 @@ void TestFolderScan::listsFilesInFolder()
     makeTree(m_dir->path(), { "b.JSON", "a.json", "notes.txt", "README", ".hidden.json", "folder.json/", "C.json" });
     QCOMPARE(ListFilesInFolder(m_dir->path(), "*.json"), QStringList({ ".hidden.json", "a.json", "b.JSON", "C.json" }));
     QCOMPARE(ListFilesInFolder(m_root, "*.*"),
-             QStringList({ ".hidden.json", "a.json", "b.JSON", "C.json", "notes.txt", "README" }));
+        QStringList({ ".hidden.json", "a.json", "b.JSON", "C.json", "notes.txt", "README" }));
     QCOMPARE(ListFilesInFolder(m_root, "*.csv"), QStringList());
     QCOMPARE(ListFilesInFolder(m_root + "missing", "*.*"), QStringList());
     QStringList many;
@@ -186,11 +187,13 @@ void TestFolderScan::attributes()
 
 void TestFolderScan::collectsFolderFiles()
 {
-    makeTree(m_dir->path(), { "a.json", "b.JSON", "notes.txt", "~a.json", ".h.json", "sub/c.json", QString::fromUtf8("sub/é.json"),
-                              "sub/~c.json" });
+    makeTree(m_dir->path(),
+        { "a.json", "b.JSON", "notes.txt", "~a.json", ".h.json", "sub/c.json", QString::fromUtf8("sub/é.json"),
+            "sub/~c.json" });
     PlainList list;
     collectFolderFiles(m_dir->path(), "*.json", list, quietHooks());
-    QCOMPARE(relative(m_root, list.items), QStringList({ "a.json", "b.JSON", "sub/c.json", QString::fromUtf8("sub/é.json") }));
+    QCOMPARE(relative(m_root, list.items),
+        QStringList({ "a.json", "b.JSON", "sub/c.json", QString::fromUtf8("sub/é.json") }));
     PlainList everything;
     collectFolderFiles(m_root + "sub", "*.*", everything, quietHooks());
     QCOMPARE(relative(m_root, everything.items), QStringList({ "sub/c.json", QString::fromUtf8("sub/é.json") }));

@@ -11,7 +11,8 @@ namespace {
 
 // What successive ReadJsonText calls give: each value written compactly ("none" when no value came
 // back, which ends the sequence) and the error log after each call.
-struct Transcript {
+struct Transcript
+{
     QStringList values;
     QStringList errors;
 };
@@ -60,26 +61,27 @@ void TestJsonReader::readsValueByValue_data()
 
     const QString none = "none";
     const QString invalid = "Invalid JSON";
-    QTest::newRow("worked example")
-        << R"({"a":1,"b":{"x":true,"y":null},"c":[1,2]})"
-        << QStringList { R"({"a":1})", R"({"b":{"x":true}})", R"({"y":null})", R"({"c":[1,2]})", none }
-        << QStringList { "", "", "", "", invalid };
+    QTest::newRow("worked example") << R"({"a":1,"b":{"x":true,"y":null},"c":[1,2]})"
+                                    << QStringList { R"({"a":1})", R"({"b":{"x":true}})", R"({"y":null})",
+                                           R"({"c":[1,2]})", none }
+                                    << QStringList { "", "", "", "", invalid };
     QTest::newRow("empty object") << "{}" << QStringList { "{}", none } << QStringList { "", invalid };
     QTest::newRow("empty array") << "[]" << QStringList { "[]", none } << QStringList { "", invalid };
     QTest::newRow("lone brace") << "{" << QStringList { none } << QStringList { invalid };
     QTest::newRow("blanks and brace") << " \t {" << QStringList { none } << QStringList { invalid };
     QTest::newRow("empty text") << "" << QStringList { none } << QStringList { invalid };
-    QTest::newRow("document and line break")
-        << "{\"a\":1}\r\n" << QStringList { R"({"a":1})", none } << QStringList { "", invalid };
-    QTest::newRow("two members")
-        << R"({"a":1,"b":2})" << QStringList { R"({"a":1})", R"({"b":2})", none } << QStringList { "", "", invalid };
-    QTest::newRow("trailing comma")
-        << R"({"a":1,})" << QStringList { R"({"a":1})", "{}", none } << QStringList { "", "", invalid };
+    QTest::newRow("document and line break") << "{\"a\":1}\r\n"
+                                             << QStringList { R"({"a":1})", none } << QStringList { "", invalid };
+    QTest::newRow("two members") << R"({"a":1,"b":2})" << QStringList { R"({"a":1})", R"({"b":2})", none }
+                                 << QStringList { "", "", invalid };
+    QTest::newRow("trailing comma") << R"({"a":1,})" << QStringList { R"({"a":1})", "{}", none }
+                                    << QStringList { "", "", invalid };
     QTest::newRow("duplicate key without comma")
-        << R"({"a":1 "a":2})" << QStringList { R"({"a":1})", none }
-        << QStringList { "Duplicate key: a\r\n", invalid };
-    QTest::newRow("single quotes") << "{'a':'x'}" << QStringList { R"({"a":"x"})", none } << QStringList { "", invalid };
-    QTest::newRow("unquoted name") << R"({a:"x"})" << QStringList { R"({"a":"x"})", none } << QStringList { "", invalid };
+        << R"({"a":1 "a":2})" << QStringList { R"({"a":1})", none } << QStringList { "Duplicate key: a\r\n", invalid };
+    QTest::newRow("single quotes") << "{'a':'x'}" << QStringList { R"({"a":"x"})", none }
+                                   << QStringList { "", invalid };
+    QTest::newRow("unquoted name") << R"({a:"x"})" << QStringList { R"({"a":"x"})", none }
+                                   << QStringList { "", invalid };
     QTest::newRow("blank in name") << R"({"first name":1})" << QStringList { R"({"firstname":1})", none }
                                    << QStringList { "", invalid };
     QTest::newRow("apostrophe in name") << R"({"it's":1})" << QStringList { R"({"its:1}":})", none }
@@ -90,8 +92,8 @@ void TestJsonReader::readsValueByValue_data()
                                    << QStringList { "", invalid };
     QTest::newRow("line comment") << "{\"a\":1 // c\n}" << QStringList { R"({"a":1})", none }
                                   << QStringList { "", invalid };
-    QTest::newRow("lone slash and star between tokens") << R"({"a":/1*})" << QStringList { R"({"a":1})", none }
-                                                        << QStringList { "", invalid };
+    QTest::newRow("lone slash and star between tokens")
+        << R"({"a":/1*})" << QStringList { R"({"a":1})", none } << QStringList { "", invalid };
     QTest::newRow("parentheses") << R"(({"a":1}))" << QStringList { R"({"a":1})", none } << QStringList { "", invalid };
     QTest::newRow("escapes") << R"({"a":"x\/y\u00e9\q"})" << QStringList { R"({"a":"x\/y\u00E9q"})", none }
                              << QStringList { "", invalid };
@@ -103,30 +105,30 @@ void TestJsonReader::readsValueByValue_data()
                                 << QStringList { "Type mismatch: a\r\n", invalid };
     QTest::newRow("number overflow") << R"({"a":1e40})" << QStringList { "{}", none }
                                      << QStringList { "Overflow: a\r\n", invalid };
-    QTest::newRow("number cut off by the end") << "[1,2" << QStringList { "[1,]", none }
-                                               << QStringList { "Missing ']': [1,2\r\n", invalid };
-    QTest::newRow("comma before closing bracket") << "[1,]" << QStringList { "[1]", none }
-                                                  << QStringList { "Type mismatch: ]\r\n", invalid };
-    QTest::newRow("comma after opening bracket") << "[,1]" << QStringList { "[1]", none } << QStringList { "", invalid };
-    QTest::newRow("array of records")
-        << R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])"
-        << QStringList { R"([{"a":1},"b"])", "{}", "{}", R"({"{a":2})", R"({"b":"y"})", none }
-        << QStringList { "Type mismatch: :\"x\"},{\"a\":2,\"b\":\"y\"\r\n",
-               "Invalid Key at position 16 : x\r\nType mismatch: x\r\n", "", "", "", invalid };
-    QTest::newRow("failure travels up")
-        << R"({"a":{"b":-},"c":1})" << QStringList { R"({"a":{}})", "{}", R"({"c":1})", none }
-        << QStringList { "Type mismatch: b\r\nType mismatch: a\r\n", "", "", invalid };
+    QTest::newRow("number cut off by the end")
+        << "[1,2" << QStringList { "[1,]", none } << QStringList { "Missing ']': [1,2\r\n", invalid };
+    QTest::newRow("comma before closing bracket")
+        << "[1,]" << QStringList { "[1]", none } << QStringList { "Type mismatch: ]\r\n", invalid };
+    QTest::newRow("comma after opening bracket")
+        << "[,1]" << QStringList { "[1]", none } << QStringList { "", invalid };
+    QTest::newRow("array of records") << R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])"
+                                      << QStringList { R"([{"a":1},"b"])", "{}", "{}", R"({"{a":2})", R"({"b":"y"})",
+                                             none }
+                                      << QStringList { "Type mismatch: :\"x\"},{\"a\":2,\"b\":\"y\"\r\n",
+                                             "Invalid Key at position 16 : x\r\nType mismatch: x\r\n", "", "", "",
+                                             invalid };
+    QTest::newRow("failure travels up") << R"({"a":{"b":-},"c":1})"
+                                        << QStringList { R"({"a":{}})", "{}", R"({"c":1})", none }
+                                        << QStringList { "Type mismatch: b\r\nType mismatch: a\r\n", "", "", invalid };
     QTest::newRow("invalid boolean")
         << R"({"a":tru})" << QStringList { R"({"a":false,"tru}":})", none }
         << QStringList { "Invalid Boolean at position 6 : tru}\r\nMissing '}': {\"a\":tru}\r\n", invalid };
-    QTest::newRow("invalid null")
-        << R"({"a":nul,"b":1})" << QStringList { R"({"a":,"nul,b":1})", none }
-        << QStringList { "Invalid null value at position 6 : nul,\"b\":1}\r\n", invalid };
-    QTest::newRow("literal prefix only compared")
-        << R"({"a":trueX})" << QStringList { R"({"a":true,"X}":})", none }
-        << QStringList { "Missing '}': {\"a\":trueX}\r\n", invalid };
-    QTest::newRow("nested array")
-        << R"({"a":[1]})" << QStringList { R"({"a":[1]})", none } << QStringList { "", invalid };
+    QTest::newRow("invalid null") << R"({"a":nul,"b":1})" << QStringList { R"({"a":,"nul,b":1})", none }
+                                  << QStringList { "Invalid null value at position 6 : nul,\"b\":1}\r\n", invalid };
+    QTest::newRow("literal prefix only compared") << R"({"a":trueX})" << QStringList { R"({"a":true,"X}":})", none }
+                                                  << QStringList { "Missing '}': {\"a\":trueX}\r\n", invalid };
+    QTest::newRow("nested array") << R"({"a":[1]})" << QStringList { R"({"a":[1]})", none }
+                                  << QStringList { "", invalid };
     QTest::newRow("anything else is read as an object")
         << R"(x"a":1})" << QStringList { R"({"a":1})", none } << QStringList { "", invalid };
     QTest::newRow("last character alone is not read")
@@ -162,11 +164,19 @@ void TestJsonReader::invalidLiteralEndsTheArray_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("errors");
     QTest::addColumn<int>("position");
-    QTest::newRow("boolean") << "[1,tru,2]" << "[1,false]" << "Invalid Boolean at position 4 : tru,2]\r\n" << 4;
-    QTest::newRow("null") << "[nul]" << "[]" << "Invalid null value at position 2 : nul]\r\n" << 2;
+    QTest::newRow("boolean") << "[1,tru,2]"
+                             << "[1,false]"
+                             << "Invalid Boolean at position 4 : tru,2]\r\n"
+                             << 4;
+    QTest::newRow("null") << "[nul]"
+                          << "[]"
+                          << "Invalid null value at position 2 : nul]\r\n"
+                          << 2;
     // Each enclosing array meets the same literal in turn and ends there too.
-    QTest::newRow("nested") << "[[f]]" << "[[false],false]"
-                            << "Invalid Boolean at position 3 : f]]\r\nInvalid Boolean at position 3 : f]]\r\n" << 3;
+    QTest::newRow("nested") << "[[f]]"
+                            << "[[false],false]"
+                            << "Invalid Boolean at position 3 : f]]\r\nInvalid Boolean at position 3 : f]]\r\n"
+                            << 3;
 }
 
 void TestJsonReader::invalidLiteralEndsTheArray()
@@ -241,17 +251,24 @@ void TestJsonReader::stringEscapes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("short escapes") << R"("\"\'\\\/\b\f\n\r\t")" << QString("\"'\\/\b\f\n\r\t");
-    QTest::newRow("unknown escape reads the character") << R"("\q\A")" << "qA";
-    QTest::newRow("apostrophe string holds double quote") << R"('a"b')" << "a\"b";
-    QTest::newRow("double quote string holds apostrophe") << R"("a'b")" << "a'b";
+    QTest::newRow("unknown escape reads the character") << R"("\q\A")"
+                                                        << "qA";
+    QTest::newRow("apostrophe string holds double quote") << R"('a"b')"
+                                                          << "a\"b";
+    QTest::newRow("double quote string holds apostrophe") << R"("a'b")"
+                                                          << "a'b";
     QTest::newRow("unicode upper and lower") << R"("\u00e9\u00C9")" << QString::fromUtf8("éÉ");
-    QTest::newRow("unicode with blanks") << "\"\\u\t4\n1\"" << "A";
+    QTest::newRow("unicode with blanks") << "\"\\u\t4\n1\""
+                                         << "A";
     QTest::newRow("unicode stops at non-digit") << R"("\u4x12")" << QString(QChar(0x4));
     QTest::newRow("unicode without digits") << R"("\uxyzwab")" << QString(QChar(0)) + "ab";
-    QTest::newRow("unicode runs over the quote") << R"("\u41"xy"z)" << "Ay";
+    QTest::newRow("unicode runs over the quote") << R"("\u41"xy"z)"
+                                                 << "Ay";
     QTest::newRow("lone surrogate kept") << R"("\uD800")" << QString(QChar(0xD800));
-    QTest::newRow("control characters kept") << "\"a\tb\nc\"" << "a\tb\nc";
-    QTest::newRow("backslash at the end") << R"("ab\)" << "ab";
+    QTest::newRow("control characters kept") << "\"a\tb\nc\""
+                                             << "a\tb\nc";
+    QTest::newRow("backslash at the end") << R"("ab\)"
+                                          << "ab";
 }
 
 void TestJsonReader::stringEscapes()
@@ -268,20 +285,26 @@ void TestJsonReader::stringEscapes()
     QCOMPARE(qs(value->list()[0].text()), expected);
 }
 
-
 void TestJsonReader::firstComplaintOfARead_data()
 {
     // The first complaint of the first call that had one: its text, and where reading stood.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("complaint");
     QTest::addColumn<int>("position");
-    QTest::newRow("well formed: nothing left is no complaint") << R"({"a":1} )" << "" << 0;
-    QTest::newRow("object not closed") << R"({"a":1)" << R"(Missing '}': {"a":1)" << 7;
-    QTest::newRow("object not closed, line break last") << "{\"a\":1\r\n" << R"(Missing '}': {"a":1)" << 9;
-    QTest::newRow("invalid literal") << R"({"a":tru})" << "Invalid Boolean at position 6 : tru}" << 6;
-    QTest::newRow("no colon after a name") << R"({"a" 1})" << "Invalid Key at position 6 : a" << 6;
-    QTest::newRow("failure travelling up: the innermost") << R"({"a":{"b":-}})" << "Type mismatch: b" << 12;
-    QTest::newRow("second call") << R"({"a":1}{"b":nul})" << "Invalid null value at position 13 : nul}" << 13;
+    QTest::newRow("well formed: nothing left is no complaint") << R"({"a":1} )"
+                                                               << "" << 0;
+    QTest::newRow("object not closed") << R"({"a":1)"
+                                       << R"(Missing '}': {"a":1)" << 7;
+    QTest::newRow("object not closed, line break last") << "{\"a\":1\r\n"
+                                                        << R"(Missing '}': {"a":1)" << 9;
+    QTest::newRow("invalid literal") << R"({"a":tru})"
+                                     << "Invalid Boolean at position 6 : tru}" << 6;
+    QTest::newRow("no colon after a name") << R"({"a" 1})"
+                                           << "Invalid Key at position 6 : a" << 6;
+    QTest::newRow("failure travelling up: the innermost") << R"({"a":{"b":-}})"
+                                                          << "Type mismatch: b" << 12;
+    QTest::newRow("second call") << R"({"a":1}{"b":nul})"
+                                 << "Invalid null value at position 13 : nul}" << 13;
     QTest::newRow("long rest on one line, cut short")
         << "{\"a\":nul\r\n" + QString(100, 'x') + "}"
         << "Invalid null value at position 6 : nul  " + QString(20, 'x') + "..." << 6;

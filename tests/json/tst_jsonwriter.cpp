@@ -60,16 +60,20 @@ void TestJsonWriter::writesEachKind()
     items.append(number(u"1E-2"));
     items.append(JsonValue(JsonValue::Null {}));
     items.append(JsonValue(std::move(members)));
-    QCOMPARE(qs(WriteJson(mapOf(u"x", JsonValue(std::move(items))))), QStringLiteral(R"({"x":[0.01,null,{"z":100,"a":7}]})"));
+    QCOMPARE(qs(WriteJson(mapOf(u"x", JsonValue(std::move(items))))),
+        QStringLiteral(R"({"x":[0.01,null,{"z":100,"a":7}]})"));
 }
 
 void TestJsonWriter::escapeText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("plain") << "abc XYZ ~!" << "abc XYZ ~!";
-    QTest::newRow("short escapes") << "\"\\/\b\f\n\r\t" << R"(\"\\\/\b\f\n\r\t)";
-    QTest::newRow("apostrophe stays") << "it's" << "it's";
+    QTest::newRow("plain") << "abc XYZ ~!"
+                           << "abc XYZ ~!";
+    QTest::newRow("short escapes") << "\"\\/\b\f\n\r\t"
+                                   << R"(\"\\\/\b\f\n\r\t)";
+    QTest::newRow("apostrophe stays") << "it's"
+                                      << "it's";
     QTest::newRow("nul") << QString(QChar(0)) << R"(\u0000)";
     QTest::newRow("other control") << QString(QChar(0x1F)) << R"(\u001F)";
     QTest::newRow("delete") << QString(QChar(0x7F)) << R"(\u007F)";
@@ -77,7 +81,8 @@ void TestJsonWriter::escapeText_data()
     QTest::newRow("euro sign") << QString(QChar(0x20AC)) << R"(\u20AC)";
     QTest::newRow("beyond the BMP") << QString::fromUtf8("😀") << R"(\uD83D\uDE00)";
     QTest::newRow("mixed") << QString::fromUtf8("a/é\"z") << R"(a\/\u00E9\"z)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestJsonWriter::escapeText()

@@ -136,16 +136,26 @@ void TestStringBuilder::find_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("compare");
     QTest::addColumn<int>("expected");
-    QTest::newRow("inside") << "abc" << "b" << 0 << 0 << 2;
-    QTest::newRow("on the last character") << "abc" << "c" << 0 << 0 << 3;
-    QTest::newRow("ignoring case") << "abc" << "B" << 1 << 1 << 2;
-    QTest::newRow("case differs") << "abc" << "B" << 1 << 0 << 0;
-    QTest::newRow("from a later start") << "abab" << "ab" << 2 << 0 << 3;
-    QTest::newRow("start is the match") << "abab" << "ab" << 3 << 0 << 3;
-    QTest::newRow("negative start") << "abc" << "a" << -5 << 0 << 1;
-    QTest::newRow("start past content") << "abc" << "a" << 4 << 0 << 0;
-    QTest::newRow("runs past content") << "abc" << "cd" << 1 << 0 << 0;
-    QTest::newRow("empty text") << "abc" << "" << 1 << 0 << 0;
+    QTest::newRow("inside") << "abc"
+                            << "b" << 0 << 0 << 2;
+    QTest::newRow("on the last character") << "abc"
+                                           << "c" << 0 << 0 << 3;
+    QTest::newRow("ignoring case") << "abc"
+                                   << "B" << 1 << 1 << 2;
+    QTest::newRow("case differs") << "abc"
+                                  << "B" << 1 << 0 << 0;
+    QTest::newRow("from a later start") << "abab"
+                                        << "ab" << 2 << 0 << 3;
+    QTest::newRow("start is the match") << "abab"
+                                        << "ab" << 3 << 0 << 3;
+    QTest::newRow("negative start") << "abc"
+                                    << "a" << -5 << 0 << 1;
+    QTest::newRow("start past content") << "abc"
+                                        << "a" << 4 << 0 << 0;
+    QTest::newRow("runs past content") << "abc"
+                                       << "cd" << 1 << 0 << 0;
+    QTest::newRow("empty text") << "abc"
+                                << "" << 1 << 0 << 0;
     QTest::newRow("non-ASCII ignoring case") << QString::fromUtf8("xÉy") << QString::fromUtf8("é") << 1 << 1 << 2;
 }
 

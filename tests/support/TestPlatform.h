@@ -13,7 +13,8 @@
 class TestPlatform : public Platform
 {
 public:
-    struct Message {
+    struct Message
+    {
         QString title;
         QString text;
         Icon icon;
@@ -21,14 +22,14 @@ public:
     };
 
     QList<Message> messages;
-    QList<Answer> answers;             // for Yes/No questions, in order
-    QList<QStringList> fileChoices;    // answers of the add-files dialog
-    QList<QString> folderChoices;      // answers of the folder dialog
-    QStringList fileDialogs;           // "title | filter" of each add-files dialog shown
-    QStringList folderDialogs;         // "title | start" of each folder dialog shown
+    QList<Answer> answers; // for Yes/No questions, in order
+    QList<QStringList> fileChoices; // answers of the add-files dialog
+    QList<QString> folderChoices; // answers of the folder dialog
+    QStringList fileDialogs; // "title | filter" of each add-files dialog shown
+    QStringList folderDialogs; // "title | start" of each folder dialog shown
     QList<QUrl> openedUrls;
     QList<double> pauses;
-    QList<double> randomFractions;     // the draws to give; 0.5 once they run out
+    QList<double> randomFractions; // the draws to give; 0.5 once they run out
     int yields = 0;
     std::function<void(int yieldNumber)> onYield;
     std::function<void(const Message&)> onMessage; // runs while the box is "open"

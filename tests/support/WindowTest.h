@@ -38,13 +38,15 @@ protected:
         return *m_form;
     }
 
-    template <typename T>
-    T* control(const char* name) const
+    template <typename T> T* control(const char* name) const
     {
         return m_form->findChild<T*>(QString::fromLatin1(name));
     }
     void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-    bool isSelected(int option) const { return control<QAbstractButton>(qPrintable(QStringLiteral("Option%1").arg(option)))->isChecked(); }
+    bool isSelected(int option) const
+    {
+        return control<QAbstractButton>(qPrintable(QStringLiteral("Option%1").arg(option)))->isChecked();
+    }
 
     // Runs `action` once while an "Add All JSON File(s) In Folder" scan of `folder` yields, as a user
     // acting meanwhile would.
