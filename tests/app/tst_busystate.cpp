@@ -27,8 +27,10 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     FileListView* list() const { return control<FileListView>("ListView1"); }
-    QStringList items() const;
+    QStringList items() const { return listedNames(); }
     void drop(const QStringList& paths);
+    // Starts the work as the user would; a drop drops `dropped`. It runs to its end.
+    void startWork(Work work, const QString& dropped);
     // Takes the action as the user would; true when it had its effect.
     bool take(Action action);
 };
@@ -51,14 +53,6 @@ void TestBusyState::cleanup()
     finish();
 }
 
-QStringList TestBusyState::items() const
-{
-    QStringList texts;
-    for (int index = 1; index <= list()->count(); ++index)
-        texts << list()->itemText(index).mid(m_dir->path().size() + 1);
-    return texts;
-}
-
 void TestBusyState::drop(const QStringList& paths)
 {
     QMimeData mime;
@@ -70,6 +64,22 @@ void TestBusyState::drop(const QStringList& paths)
     QApplication::sendEvent(list()->viewport(), &enter);
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list()->viewport(), &dropped);
+}
+
+void TestBusyState::startWork(Work work, const QString& dropped)
+{
+    switch (work) {
+    case Work::Converting:
+        click("PushButton7");
+        break;
+    case Work::FolderScan:
+        m_platform->folderChoices << path("scanned");
+        click("PushButton9");
+        break;
+    case Work::DropScan:
+        drop({ dropped });
+        break;
+    }
 }
 
 bool TestBusyState::take(Action action)
@@ -169,18 +179,7 @@ void TestBusyState::actionDuringWork()
         if (!std::exchange(taken, true))
             tookEffect = take(action);
     };
-    switch (static_cast<Work>(work)) {
-    case Work::Converting:
-        click("PushButton7");
-        break;
-    case Work::FolderScan:
-        m_platform->folderChoices << path("scanned");
-        click("PushButton9");
-        break;
-    case Work::DropScan:
-        drop({ path("dropped") });
-        break;
-    }
+    startWork(static_cast<Work>(work), path("dropped"));
     QVERIFY2(tookEffect.has_value(), "the work did not yield");
     QCOMPARE(*tookEffect, allowed);
     QVERIFY(!m_form->isBusy());
@@ -215,18 +214,7 @@ void TestBusyState::closingStopsWorkInOrder()
         if (++yields == 2)
             m_form->close();
     };
-    switch (static_cast<Work>(work)) {
-    case Work::Converting:
-        click("PushButton7");
-        break;
-    case Work::FolderScan:
-        m_platform->folderChoices << path("scanned");
-        click("PushButton9");
-        break;
-    case Work::DropScan:
-        drop({ path("scanned") });
-        break;
-    }
+    startWork(static_cast<Work>(work), path("scanned"));
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({ "large.json", "later.json" }));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,7 +36,7 @@ private slots:
 private:
     Form1& start() { return startWindow(path("program"), "help@zentavo.test"); }
     FileListView* list() const { return control<FileListView>("ListView1"); }
-    QStringList items() const;
+    QStringList items() const { return listedNames(); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
 };
 
@@ -47,14 +48,6 @@ void TestListWindow::init()
 void TestListWindow::cleanup()
 {
     finish();
-}
-
-QStringList TestListWindow::items() const
-{
-    QStringList texts;
-    for (int index = 1; index <= list()->count(); ++index)
-        texts << list()->itemText(index).mid(m_dir->path().size() + 1);
-    return texts;
 }
 
 void TestListWindow::addAllFilesOfFolder()
@@ -206,10 +199,12 @@ void TestListWindow::reordersByDragging()
         list()->append(path(name));
     QWidget* viewport = list()->viewport();
     const auto centre = [&](int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); };
+    QSignalSpy swaps(list(), &FileListView::itemsSwapped);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
     QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor); // the drag pointer
     QTest::mouseMove(viewport, centre(1));
     QTest::mouseMove(viewport, centre(2));
+    QCOMPARE(swaps, (QList<QList<QVariant>> { { 1, 2 }, { 2, 3 } }));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
     QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));

@@ -25,14 +25,6 @@ ScanHooks quietHooks(int* yields = nullptr, const std::function<void(int)>& onYi
         [](const Main::ErrorReport& report) { QFAIL(qPrintable("error box: " + report.description)); } };
 }
 
-QStringList relative(const QString& root, const QStringList& paths)
-{
-    QStringList names;
-    for (const QString& path : paths)
-        names << (path.startsWith(root) ? path.mid(root.size()) : path);
-    return names;
-}
-
 } // namespace
 
 class TestFolderScan : public QObject

@@ -7,18 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QStringList relative(const QString& root, const QStringList& paths)
-{
-    QStringList names;
-    for (const QString& path : paths)
-        names << (path.startsWith(root) ? path.mid(root.size()) : path);
-    return names;
-}
-
-} // namespace
-
 // The sample files beside the program, and the scrambled record of their paths.
 class TestSampleFiles : public QObject
 {

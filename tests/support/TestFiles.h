@@ -40,3 +40,12 @@ inline void makeTree(const QString& root, const QStringList& names)
         }
     }
 }
+
+// The paths with `root` taken off their front, where they start with it.
+inline QStringList relative(const QString& root, const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << (path.startsWith(root) ? path.mid(root.size()) : path);
+    return names;
+}

@@ -42,6 +42,15 @@ protected:
     {
         return m_form->findChild<T*>(QString::fromLatin1(name));
     }
+    // The list's items, each without the test folder's path.
+    QStringList listedNames() const
+    {
+        const auto* list = control<FileListView>("ListView1");
+        QStringList names;
+        for (int index = 1; index <= list->count(); ++index)
+            names << list->itemText(index).mid(m_dir->path().size() + 1);
+        return names;
+    }
     void click(const char* name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
     bool isSelected(int option) const
     {
