@@ -1,0 +1,208 @@
+#include "TableBuilder.h"
+
+#include "CsvField.h"
+
+#include <algorithm>
+
+namespace Table {
+namespace {
+
+constexpr size_t copyBlock = 1 << 20;
+
+// Reads exactly `size` bytes, in blocks; the scratch file holds them or something is badly wrong.
+class ScratchReader
+{
+public:
+    explicit ScratchReader(ScratchFile* file, std::string_view held)
+        : m_file(file)
+        , m_held(held)
+    {
+    }
+    // The next bytes, at most `size` of them, without copying where possible.
+    std::string_view next(size_t size)
+    {
+        if (m_position == m_buffer.size()) {
+            if (m_file) {
+                m_buffer.resize(copyBlock);
+                const size_t got = m_file->read(m_buffer.data(), m_buffer.size());
+                m_buffer.resize(got);
+                m_position = 0;
+                if (got == 0) {
+                    m_file = nullptr;
+                    return next(size);
+                }
+            } else {
+                // What the scratch file holds comes first, then what is still in memory.
+                const std::string_view part = m_held.substr(0, size);
+                m_held.remove_prefix(part.size());
+                if (part.empty() && size > 0)
+                    throw std::runtime_error("The temporary file of the table was cut short");
+                return part;
+            }
+        }
+        const std::string_view part = std::string_view(m_buffer).substr(m_position, size);
+        m_position += part.size();
+        return part;
+    }
+    void copy(uint64_t size, OutputBytes& out)
+    {
+        while (size > 0) {
+            const std::string_view part = next(static_cast<size_t>(std::min<uint64_t>(size, copyBlock)));
+            out.write(part);
+            size -= part.size();
+        }
+    }
+    void skip(uint64_t size)
+    {
+        while (size > 0)
+            size -= next(static_cast<size_t>(std::min<uint64_t>(size, copyBlock))).size();
+    }
+    void readInto(std::string& into, size_t size)
+    {
+        into.clear();
+        while (into.size() < size)
+            into.append(next(size - into.size()));
+    }
+
+private:
+    ScratchFile* m_file;
+    std::string_view m_held;
+    std::string m_buffer;
+    size_t m_position = 0;
+};
+
+void putLength(std::string& lengths, uint32_t length)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        lengths += static_cast<char>((length >> shift) & 0xFF);
+}
+
+uint32_t getLength(std::string_view bytes)
+{
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = (length << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    return length;
+}
+
+} // namespace
+
+TableBuilder::TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit)
+    : m_delimiter(std::move(delimiter))
+    , m_scratchFactory(std::move(scratch))
+    , m_memoryLimit(memoryLimit)
+{
+}
+
+TableBuilder::~TableBuilder() = default;
+
+size_t TableBuilder::columnFor(std::string_view key)
+{
+    const auto found = m_columns.find(key);
+    if (found != m_columns.end())
+        return found->second;
+    const size_t column = m_keys.size();
+    m_keys.emplace_back(key);
+    m_columns.emplace(m_keys.back(), column);
+    m_cells.emplace_back();
+    return column;
+}
+
+void TableBuilder::setCell(std::string_view key, std::string_view cell)
+{
+    Cell& slot = m_cells[columnFor(key)];
+    slot = Cell { m_record, static_cast<uint32_t>(m_cellText.size()), static_cast<uint32_t>(cell.size()) };
+    m_cellText.append(cell);
+}
+
+void TableBuilder::endRecord()
+{
+    const size_t width = m_keys.size();
+    const size_t start = m_rowText.size();
+    for (size_t column = 0; column < width; ++column) {
+        if (column > 0)
+            m_rowText += m_delimiter;
+        const Cell& cell = m_cells[column];
+        if (cell.record == m_record)
+            appendField(m_rowText, std::string_view(m_cellText).substr(cell.start, cell.length), m_delimiter);
+    }
+    m_rowText += "\r\n";
+    const size_t length = m_rowText.size() - start;
+    if (m_segments.empty() || m_segments.back().width != width)
+        m_segments.push_back(Segment { m_rows, m_bytes, width });
+    putLength(m_lengths, static_cast<uint32_t>(length));
+    ++m_rows;
+    m_bytes += length;
+    m_cellText.clear();
+    // A stamp per record, not a sweep over the cells: wide tables stay cheap.
+    ++m_record;
+    if (m_rowText.size() + m_lengths.size() > m_memoryLimit)
+        spillRows();
+}
+
+void TableBuilder::spillRows()
+{
+    if (!m_rowFile) {
+        m_rowFile = m_scratchFactory();
+        m_lengthFile = m_scratchFactory();
+    }
+    m_rowFile->write(m_rowText);
+    m_lengthFile->write(m_lengths);
+    m_rowText.clear();
+    m_lengths.clear();
+}
+
+void TableBuilder::finish(OutputBytes& out)
+{
+    if (m_rows == 0)
+        return;
+    std::string header;
+    for (size_t column = 0; column < m_keys.size(); ++column) {
+        if (column > 0)
+            header += m_delimiter;
+        appendField(header, m_keys[column], m_delimiter);
+    }
+    header += "\r\n";
+    out.write(header);
+    copyRows(out);
+}
+
+void TableBuilder::copyRows(OutputBytes& out)
+{
+    if (m_rowFile) {
+        m_rowFile->rewind();
+        m_lengthFile->rewind();
+    }
+    ScratchReader rows(m_rowFile.get(), m_rowText);
+    ScratchReader lengths(m_lengthFile.get(), m_lengths);
+    const size_t width = m_keys.size();
+    std::string row;
+    std::string length;
+    for (size_t index = 0; index < m_segments.size(); ++index) {
+        const Segment& segment = m_segments[index];
+        const bool last = index + 1 == m_segments.size();
+        const uint64_t endRow = last ? m_rows : m_segments[index + 1].firstRow;
+        const uint64_t endByte = last ? m_bytes : m_segments[index + 1].firstByte;
+        if (segment.width == width) {
+            // Rows as wide as the header are copied as they are, in blocks.
+            rows.copy(endByte - segment.firstByte, out);
+            lengths.skip((endRow - segment.firstRow) * 4);
+            continue;
+        }
+        // Narrower rows get the empty fields of the columns that came after them.
+        const size_t missing = segment.width == 0 ? width - 1 : width - segment.width;
+        std::string padding;
+        for (size_t i = 0; i < missing; ++i)
+            padding += m_delimiter;
+        padding += "\r\n";
+        for (uint64_t at = segment.firstRow; at < endRow; ++at) {
+            lengths.readInto(length, 4);
+            rows.readInto(row, getLength(length));
+            row.resize(row.size() - 2); // its CR LF
+            row += padding;
+            out.write(row);
+        }
+    }
+}
+
+} // namespace Table

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TableStreams.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Table {
+
+// Builds a records table a row at a time. The header, the union of all keys in the order first seen,
+// comes first in the table but is known only at the end: rows are kept as they come (in memory, then in
+// a scratch file once they grow large) with as many fields as there were columns when each was made,
+// and are copied once behind the header, padded to its width. Memory stays bounded; time is linear.
+class TableBuilder
+{
+public:
+    // `delimiter` is not empty. Rows spill to a scratch file once more than `memoryLimit` bytes of them
+    // are held.
+    TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit = 8 << 20);
+    ~TableBuilder();
+
+    // One record: its cells by key. A key given twice in a record keeps the later cell.
+    void setCell(std::string_view key, std::string_view cell);
+    void endRecord();
+
+    // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
+    void finish(OutputBytes& out);
+
+    size_t columnCount() const { return m_keys.size(); }
+    uint64_t rowCount() const { return m_rows; }
+
+private:
+    struct Cell
+    {
+        uint64_t record = 0; // the record it belongs to; older ones are empty
+        uint32_t start = 0;
+        uint32_t length = 0;
+    };
+    // A run of rows made with the same number of columns.
+    struct Segment
+    {
+        uint64_t firstRow;
+        uint64_t firstByte;
+        size_t width;
+    };
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+
+    size_t columnFor(std::string_view key);
+    void spillRows();
+    void copyRows(OutputBytes& out);
+
+    std::string m_delimiter;
+    ScratchFactory m_scratchFactory;
+    size_t m_memoryLimit;
+
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_columns;
+    std::vector<std::string> m_keys;
+    std::vector<Cell> m_cells; // of the record being made, by column
+    std::string m_cellText;
+    uint64_t m_record = 1;
+
+    std::string m_rowText; // rows not yet in the scratch file
+    std::string m_lengths; // their lengths, 4 bytes each, little-endian
+    std::unique_ptr<ScratchFile> m_rowFile;
+    std::unique_ptr<ScratchFile> m_lengthFile;
+    std::vector<Segment> m_segments;
+    uint64_t m_rows = 0;
+    uint64_t m_bytes = 0;
+};
+
+} // namespace Table

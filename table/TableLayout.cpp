@@ -1,0 +1,592 @@
+#include "TableLayout.h"
+
+#include "TableBuilder.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Table {
+namespace {
+
+namespace ondemand = simdjson::ondemand;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// A place in the text as people count it: lines from 1, and columns from 1 in characters.
+struct TextPosition
+{
+    uint64_t line = 1;
+    uint64_t column = 1;
+
+    void advance(const char* text, size_t size)
+    {
+        const char* end = text + size;
+        const char* lastBreak = nullptr;
+        for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr; ++at) {
+            ++line;
+            lastBreak = at;
+        }
+        const char* from = lastBreak ? lastBreak + 1 : text;
+        if (lastBreak)
+            column = 1;
+        // UTF-8 continuation bytes belong to the character before them.
+        column += static_cast<uint64_t>(
+            std::count_if(from, end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    }
+};
+
+// A failure met while reading, at a place in the current window.
+struct Failure
+{
+    std::string what;
+    const char* at;
+};
+
+[[noreturn]] void fail(std::string what, const char* at)
+{
+    throw Failure { std::move(what), at };
+}
+
+std::string describe(simdjson::error_code error, const char* context)
+{
+    switch (error) {
+    case simdjson::UTF8_ERROR:
+        return "invalid UTF-8";
+    case simdjson::DEPTH_ERROR:
+        return "nesting too deep";
+    case simdjson::UNCLOSED_STRING:
+        return "a string is not closed";
+    case simdjson::STRING_ERROR:
+        return "invalid string";
+    case simdjson::NUMBER_ERROR:
+        return "invalid number";
+    case simdjson::T_ATOM_ERROR:
+    case simdjson::F_ATOM_ERROR:
+    case simdjson::N_ATOM_ERROR:
+        return "invalid literal";
+    case simdjson::EMPTY:
+        return "expected a value";
+    default:
+        return context;
+    }
+}
+
+// RFC 8259's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view text)
+{
+    size_t at = 0;
+    const auto digits = [&] {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > start;
+    };
+    if (at < text.size() && text[at] == '-')
+        ++at;
+    if (at < text.size() && text[at] == '0')
+        ++at;
+    else if (!digits())
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (!digits())
+            return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (!digits())
+            return false;
+    }
+    return at == text.size();
+}
+
+std::string_view trimmed(std::string_view token)
+{
+    while (!token.empty() && isSpace(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
+// Turns records into (key, cell) pairs for the table.
+class Flattener
+{
+public:
+    Flattener(TableBuilder& table, const TableOptions& options)
+        : m_table(table)
+        , m_separator(options.keySeparator)
+    {
+    }
+
+    // One top-level value: a record, or an array of records.
+    void document(ondemand::document_reference doc)
+    {
+        m_doc = &doc;
+        ondemand::json_type type;
+        check(doc.type().get(type), "expected a value");
+        if (type == ondemand::json_type::array) {
+            ondemand::array records;
+            check(doc.get_array().get(records), "expected an array");
+            for (auto element : records) {
+                ondemand::value record;
+                check(element.get(record), "expected a value, ',' or ']'");
+                this->record(record);
+            }
+        } else {
+            record(doc);
+        }
+        m_doc = nullptr;
+    }
+
+    // One record of a batch of array elements.
+    template <typename Value> void record(Value& value)
+    {
+        ondemand::json_type type;
+        check(value.type().get(type), "expected a value");
+        m_key.clear();
+        if (type == ondemand::json_type::object)
+            walk(value, type, false, 0);
+        else {
+            m_key = "value";
+            walk(value, type, true, 0);
+        }
+        m_table.endRecord();
+    }
+
+    void setDocument(ondemand::document_reference* doc) { m_doc = doc; }
+
+private:
+    // Where reading stands, for a failure's place.
+    const char* here() const
+    {
+        const char* at = nullptr;
+        if (m_doc && m_doc->current_location().get(at) == simdjson::SUCCESS)
+            return at;
+        return nullptr;
+    }
+
+    void check(simdjson::error_code error, const char* context) const
+    {
+        if (error != simdjson::SUCCESS)
+            fail(describe(error, context), here());
+    }
+
+    template <typename Value> void walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth)
+    {
+        switch (type) {
+        case ondemand::json_type::object: {
+            if (depth >= maxNesting)
+                fail("nesting too deep", here());
+            ondemand::object object;
+            check(value.get_object().get(object), "expected an object");
+            const size_t base = m_key.size();
+            bool empty = true;
+            for (auto member : object) {
+                ondemand::field field;
+                check(std::move(member).get(field), "expected a member, ',' or '}'");
+                std::string_view name;
+                check(field.unescaped_key().get(name), "expected a member, ',' or '}'");
+                empty = false;
+                m_key.resize(base);
+                if (hasPrefix)
+                    m_key += m_separator;
+                m_key += name;
+                child(field.value(), depth);
+            }
+            m_key.resize(base);
+            if (empty && hasPrefix)
+                m_table.setCell(m_key, "{}");
+            return;
+        }
+        case ondemand::json_type::array: {
+            if (depth >= maxNesting)
+                fail("nesting too deep", here());
+            ondemand::array array;
+            check(value.get_array().get(array), "expected an array");
+            const size_t base = m_key.size();
+            size_t index = 0;
+            for (auto element : array) {
+                ondemand::value item;
+                check(element.get(item), "expected a value, ',' or ']'");
+                m_key.resize(base);
+                m_key += m_separator;
+                m_key += std::to_string(++index);
+                child(item, depth);
+            }
+            m_key.resize(base);
+            if (index == 0)
+                m_table.setCell(m_key, "[]");
+            return;
+        }
+        case ondemand::json_type::string: {
+            std::string_view text;
+            check(value.get_string().get(text), "invalid string");
+            m_table.setCell(m_key, text);
+            return;
+        }
+        case ondemand::json_type::number: {
+            // Kept exactly as written: no number is changed by passing through.
+            std::string_view token;
+            check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
+            token = trimmed(token);
+            if (!isJsonNumber(token))
+                fail("invalid number", token.data());
+            m_table.setCell(m_key, token);
+            return;
+        }
+        case ondemand::json_type::boolean: {
+            bool truth = false;
+            check(value.get_bool().get(truth), "invalid literal");
+            m_table.setCell(m_key, truth ? "true" : "false");
+            return;
+        }
+        case ondemand::json_type::null: {
+            bool null = false;
+            check(value.is_null().get(null), "invalid literal");
+            if (!null)
+                fail("invalid literal", here());
+            m_table.setCell(m_key, {});
+            return;
+        }
+        }
+        fail("expected a value", here());
+    }
+
+    void child(ondemand::value value, int depth)
+    {
+        ondemand::json_type type;
+        check(value.type().get(type), "expected a value");
+        walk(value, type, true, depth + 1);
+    }
+
+    TableBuilder& m_table;
+    std::string m_separator;
+    std::string m_key;
+    ondemand::document_reference* m_doc = nullptr;
+};
+
+// Reads the input a window at a time and hands every record to the flattener.
+class RecordReader
+{
+public:
+    RecordReader(InputBytes& in, Flattener& flattener, size_t window, const ProgressFunction& progress)
+        : m_initialWindow(window)
+        , m_in(in)
+        , m_flattener(flattener)
+        , m_progress(progress)
+    {
+    }
+
+    void readAll()
+    {
+        try {
+            readWindows();
+        } catch (const Failure& failure) {
+            throw TableError(placeOf(failure.at) + failure.what);
+        }
+    }
+
+private:
+    void readWindows()
+    {
+        size_t window = m_initialWindow;
+        for (;;) {
+            fill(window);
+            skipByteOrderMark();
+            size_t start = 0;
+            while (start < m_length && isSpace(m_buffer[start]))
+                ++start;
+            if (start == m_length) {
+                drop(m_length);
+                if (m_ended)
+                    return;
+                continue;
+            }
+            // Values end before a line break, which no string holds: a window cut there cuts no string.
+            size_t end = m_length;
+            if (!m_ended) {
+                const auto lastBreak = std::string_view(m_buffer.data() + start, m_length - start).rfind('\n');
+                end = lastBreak == std::string_view::npos ? start : start + lastBreak + 1;
+            }
+            const size_t used = end > start ? readDocuments(end) : 0;
+            if (used > 0) {
+                drop(used);
+                window = m_initialWindow;
+                continue;
+            }
+            if (m_buffer[start] == '[') {
+                drop(start);
+                readLargeArray();
+                continue;
+            }
+            if (m_ended)
+                fail("the file ends inside a value", m_buffer.data() + start);
+            // One value larger than the window: it must be held whole anyway.
+            window = std::max(window, m_length) * 2;
+        }
+    }
+
+    // Reads until the window holds `size` bytes or the input ends.
+    void fill(size_t size)
+    {
+        if (m_buffer.size() < size + simdjson::SIMDJSON_PADDING)
+            m_buffer.resize(size + simdjson::SIMDJSON_PADDING);
+        while (!m_ended && m_length < size) {
+            const size_t got = m_in.read(m_buffer.data() + m_length, size - m_length);
+            if (got == 0)
+                m_ended = true;
+            m_length += got;
+            m_read += got;
+        }
+        if (m_progress)
+            m_progress(m_read);
+    }
+
+    void skipByteOrderMark()
+    {
+        if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+            drop(3);
+        if (m_length >= 3 || m_ended)
+            m_atStart = false;
+    }
+
+    // Drops the first `count` bytes of the window, keeping count of their lines and columns.
+    void drop(size_t count)
+    {
+        m_dropped = placeAt(count);
+        m_cursor = count <= m_cursorOffset ? m_cursor : m_dropped;
+        m_cursorOffset = count <= m_cursorOffset ? m_cursorOffset - count : 0;
+        std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
+        m_length -= count;
+    }
+
+    // Reads the whole values of the window's first `end` bytes; returns how many bytes they took.
+    size_t readDocuments(size_t end)
+    {
+        ondemand::document_stream stream;
+        if (const auto error = m_parser.iterate_many(m_buffer.data(), end, end).get(stream); error)
+            fail(describe(error, "expected a value"), m_buffer.data());
+        for (auto it = stream.begin(); it != stream.end(); ++it) {
+            ondemand::document_reference doc;
+            if (const auto error = (*it).get(doc); error)
+                fail(
+                    describe(error, "expected a value"), locateError(error, m_buffer.data() + it.current_index(), end));
+            m_flattener.document(doc);
+        }
+        return end - stream.truncated_bytes();
+    }
+
+    // Invalid UTF-8 is found before the values are: look for the first bad byte.
+    const char* locateError(simdjson::error_code error, const char* fallback, size_t end) const
+    {
+        if (error != simdjson::UTF8_ERROR)
+            return fallback;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data());
+        for (size_t at = 0; at < end;) {
+            const unsigned char c = bytes[at];
+            const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+            bool valid = length > 0 && at + length <= end;
+            for (size_t i = 1; valid && i < length; ++i)
+                valid = (bytes[at + i] & 0xC0) == 0x80;
+            if (!valid)
+                return m_buffer.data() + at;
+            at += length;
+        }
+        return fallback;
+    }
+
+    // A top-level array too large for the window: its elements are found by their commas and parsed in
+    // batches, so memory holds one batch rather than the whole array. The window starts at "[".
+    void readLargeArray()
+    {
+        size_t at = 1;
+        size_t elementStart = 1;
+        int depth = 0;
+        bool inString = false;
+        bool afterComma = false;
+        m_batch.clear();
+        m_elements.clear();
+        for (;;) {
+            for (; at < m_length; ++at) {
+                const char c = m_buffer[at];
+                if (inString) {
+                    // Straight to the next quote that no backslash escapes.
+                    const void* quote = std::memchr(m_buffer.data() + at, '"', m_length - at);
+                    if (!quote) {
+                        at = m_length;
+                        break;
+                    }
+                    at = static_cast<size_t>(static_cast<const char*>(quote) - m_buffer.data());
+                    size_t backslashes = 0;
+                    while (at - backslashes > elementStart && m_buffer[at - backslashes - 1] == '\\')
+                        ++backslashes;
+                    if (backslashes % 2 == 0)
+                        inString = false;
+                    continue;
+                }
+                if (c == '"') {
+                    inString = true;
+                } else if (c == '[' || c == '{') {
+                    ++depth;
+                } else if (c == ']' || c == '}') {
+                    if (depth > 0) {
+                        --depth;
+                        continue;
+                    }
+                    if (c == '}')
+                        fail("expected ',' or ']'", m_buffer.data() + at);
+                    addElement(elementStart, at, afterComma || !m_elements.empty());
+                    readElements();
+                    drop(at + 1);
+                    return;
+                } else if (c == ',' && depth == 0) {
+                    addElement(elementStart, at, true);
+                    elementStart = at + 1;
+                    afterComma = true;
+                }
+            }
+            if (m_batch.size() >= m_initialWindow / 2)
+                readElements();
+            if (m_ended)
+                fail("the file ends inside a value", m_buffer.data() + m_length);
+            // Keep the unfinished element; make room for more of the array.
+            drop(elementStart);
+            at -= elementStart;
+            elementStart = 0;
+            fill(std::max(m_initialWindow, m_length * 2));
+        }
+    }
+
+    // The element in [begin, end) of the window; `required`: a comma stands before or after it.
+    void addElement(size_t begin, size_t end, bool required)
+    {
+        while (begin < end && isSpace(m_buffer[begin]))
+            ++begin;
+        while (end > begin && isSpace(m_buffer[end - 1]))
+            --end;
+        if (begin == end) {
+            if (required)
+                fail("expected a value", m_buffer.data() + begin);
+            return;
+        }
+        m_elements.push_back(Element { m_batch.size(), placeAt(begin) });
+        m_batch.append(m_buffer.data() + begin, end - begin);
+        m_batch += '\n';
+    }
+
+    // Parses the batch of elements: each must be exactly one value.
+    void readElements()
+    {
+        if (m_elements.empty())
+            return;
+        const size_t length = m_batch.size();
+        m_batch.resize(length + simdjson::SIMDJSON_PADDING);
+        ondemand::document_stream stream;
+        size_t next = 0;
+        try {
+            if (const auto error = m_parser.iterate_many(m_batch.data(), length, length).get(stream); error)
+                fail(describe(error, "expected a value"), m_batch.data());
+            for (auto it = stream.begin(); it != stream.end(); ++it) {
+                if (next == m_elements.size() || it.current_index() != m_elements[next].start)
+                    fail("expected ',' or ']'", m_batch.data() + it.current_index());
+                ++next;
+                ondemand::document_reference doc;
+                if (const auto error = (*it).get(doc); error)
+                    fail(describe(error, "expected a value"), m_batch.data() + it.current_index());
+                m_flattener.setDocument(&doc);
+                m_flattener.record(doc);
+                m_flattener.setDocument(nullptr);
+            }
+            if (next != m_elements.size() || stream.truncated_bytes() > 0)
+                fail("expected ',' or ']'",
+                    m_batch.data() + (next < m_elements.size() ? m_elements[next].start : length));
+        } catch (const Failure& failure) {
+            // The place is in the batch: count from the start of its element.
+            throw TableError(batchPlaceOf(failure.at) + failure.what);
+        }
+        m_batch.clear();
+        m_elements.clear();
+    }
+
+    // Places are asked for in order, so counting goes on from the last one asked for.
+    TextPosition placeAt(size_t offset)
+    {
+        if (offset < m_cursorOffset) {
+            m_cursorOffset = 0;
+            m_cursor = m_dropped;
+        }
+        m_cursor.advance(m_buffer.data() + m_cursorOffset, offset - m_cursorOffset);
+        m_cursorOffset = offset;
+        return m_cursor;
+    }
+
+    std::string describePlace(const TextPosition& position) const
+    {
+        return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column) + ": ";
+    }
+
+    std::string placeOf(const char* at)
+    {
+        if (!at || at < m_buffer.data() || at > m_buffer.data() + m_length)
+            at = m_buffer.data();
+        return describePlace(placeAt(static_cast<size_t>(at - m_buffer.data())));
+    }
+
+    std::string batchPlaceOf(const char* at) const
+    {
+        const size_t offset = at && at >= m_batch.data() && at <= m_batch.data() + m_batch.size()
+            ? static_cast<size_t>(at - m_batch.data())
+            : 0;
+        auto element = std::upper_bound(m_elements.begin(), m_elements.end(), offset,
+            [](size_t value, const Element& e) { return value < e.start; });
+        if (element == m_elements.begin())
+            return describePlace(m_elements.empty() ? m_dropped : m_elements.front().place);
+        --element;
+        TextPosition position = element->place;
+        position.advance(m_batch.data() + element->start, offset - element->start);
+        return describePlace(position);
+    }
+
+    struct Element
+    {
+        size_t start; // in the batch
+        TextPosition place; // in the file
+    };
+
+    size_t m_initialWindow;
+    InputBytes& m_in;
+    Flattener& m_flattener;
+    const ProgressFunction& m_progress;
+    ondemand::parser m_parser;
+    std::vector<char> m_buffer;
+    size_t m_length = 0;
+    uint64_t m_read = 0;
+    bool m_ended = false;
+    bool m_atStart = true;
+    TextPosition m_dropped; // where the window's first byte stands
+    TextPosition m_cursor; // where the byte at m_cursorOffset stands
+    size_t m_cursorOffset = 0;
+    std::string m_batch;
+    std::vector<Element> m_elements;
+};
+
+} // namespace
+
+void writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
+    const ProgressFunction& progress)
+{
+    TableBuilder table(options.delimiter, scratch, options.rowMemory);
+    Flattener flattener(table, options);
+    RecordReader reader(in, flattener, std::max<size_t>(options.windowBytes, 16), progress);
+    reader.readAll();
+    table.finish(out);
+}
+
+} // namespace Table

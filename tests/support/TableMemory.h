@@ -1,0 +1,69 @@
+#pragma once
+
+#include "table/TableStreams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+// The table layout's streams in memory, for tests.
+
+// Gives the text a few bytes at a time at most, as a pipe may.
+class MemoryInput : public Table::InputBytes
+{
+public:
+    explicit MemoryInput(std::string text, size_t most = 1 << 20)
+        : m_text(std::move(text))
+        , m_most(most)
+    {
+    }
+    size_t read(char* into, size_t capacity) override
+    {
+        const size_t count = std::min({ capacity, m_most, m_text.size() - m_at });
+        std::memcpy(into, m_text.data() + m_at, count);
+        m_at += count;
+        return count;
+    }
+
+private:
+    std::string m_text;
+    size_t m_most;
+    size_t m_at = 0;
+};
+
+class MemoryOutput : public Table::OutputBytes
+{
+public:
+    std::string text;
+    void write(std::string_view bytes) override { text.append(bytes); }
+};
+
+class MemoryScratch : public Table::ScratchFile
+{
+public:
+    explicit MemoryScratch(int* made = nullptr)
+    {
+        if (made)
+            ++*made;
+    }
+    void write(std::string_view bytes) override { m_text.append(bytes); }
+    void rewind() override { m_at = 0; }
+    size_t read(char* into, size_t capacity) override
+    {
+        const size_t count = std::min(capacity, m_text.size() - m_at);
+        std::memcpy(into, m_text.data() + m_at, count);
+        m_at += count;
+        return count;
+    }
+
+private:
+    std::string m_text;
+    size_t m_at = 0;
+};
+
+// Scratch files in memory; counts how many were made into `made`, when given.
+inline Table::ScratchFactory memoryScratch(int* made = nullptr)
+{
+    return [made] { return std::make_unique<MemoryScratch>(made); };
+}
