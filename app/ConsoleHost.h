@@ -17,6 +17,7 @@ public:
     {
         QStringList files; // absolute paths, or "-"
         QString delimiter;
+        Main::CsvOptions csv;
         QString outputFolder; // empty: each CSV beside its input
         bool showProgress = false;
         bool quiet = false; // no warnings (errors are always shown)
@@ -28,6 +29,7 @@ public:
     int itemCount() const override;
     QString itemText(int index) const override;
     QString delimiter() const override { return m_options.delimiter; }
+    Main::CsvOptions csvOptions() const override { return m_options.csv; }
     Main::SaveChoice saveChoice() const override;
     QString folderText() const override { return m_options.outputFolder; }
     Main::StandardStreams standardStreams() override { return m_options.standardStreams; }

@@ -124,6 +124,7 @@ private:
     int itemCount() const override { return m_list.count(); }
     QString itemText(int index) const override { return m_list.itemText(index); }
     QString delimiter() const override { return m_options.delimiter(); }
+    Main::CsvOptions csvOptions() const override { return m_options.csvOptions(); }
     Main::SaveChoice saveChoice() const override { return m_options.saveChoice(); }
     QString folderText() const override { return m_options.folderText; }
     void fileStarted(int number, int count, const QString& inputPath) override;

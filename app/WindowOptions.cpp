@@ -23,3 +23,11 @@ Main::SaveChoice WindowOptions::saveChoice() const
         return Main::SaveChoice::BesideInput;
     return Main::SaveChoice::Unset;
 }
+
+Main::CsvOptions WindowOptions::csvOptions() const
+{
+    Main::CsvOptions options;
+    options.layout = oneRowPerRecord ? Main::CsvLayout::Table : Main::CsvLayout::TwoLines;
+    options.byteOrderMark = excelBom;
+    return options;
+}

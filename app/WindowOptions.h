@@ -12,6 +12,8 @@ struct WindowOptions
     std::array<bool, 8> selected {}; // Option1 to Option7 at their numbers
     QString folderText; // the output folder box
     QString otherText; // the custom delimiter box
+    bool oneRowPerRecord = false; // the records table instead of the two lines
+    bool excelBom = false; // the UTF-8 byte-order mark first
 
     // The delimiter the options choose. The first selected of "Comma", "Comma-space", "Semicolon", "Tab"
     // and "Other", in that order, wins; "Other" takes the box's text as it is; none: the empty text.
@@ -19,4 +21,6 @@ struct WindowOptions
     // "Save results to this folder:" wins over "Save results in folder of original file"; neither leaves
     // the bare name.
     Main::SaveChoice saveChoice() const;
+    // The layout the check boxes choose.
+    Main::CsvOptions csvOptions() const;
 };

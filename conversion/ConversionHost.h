@@ -15,7 +15,20 @@ namespace Main {
 enum class RunMessage {
     NoFilesAdded,
     FolderDoesNotExist,
+    TableNeedsDelimiter,
     Done,
+};
+
+// How a CSV file is laid out.
+enum class CsvLayout {
+    TwoLines, // member names on the first line, values on the second, by the text rules of the flattening
+    Table,    // one row per record under a header of all keys (RFC 4180)
+};
+
+struct CsvOptions {
+    CsvLayout layout = CsvLayout::TwoLines;
+    bool byteOrderMark = false;                  // the file starts with the UTF-8 byte-order mark, for Excel
+    QString keySeparator = QStringLiteral("."); // the table's names of nested keys are joined with it
 };
 
 // The text of a run message, as the user sees it.
@@ -54,6 +67,7 @@ struct RunSummary
         AlreadyRunning, // a run was under way; nothing happened
         NoFiles,
         NoFolder,
+        NoDelimiter, // the table layout needs one
         Finished,
     };
     Outcome outcome = Outcome::AlreadyRunning;
@@ -72,8 +86,10 @@ public:
     // The file list: how many items, and the full path of item `index` (1-based).
     virtual int itemCount() const = 0;
     virtual QString itemText(int index) const = 0;
-    // The text placed after every field.
+    // The text placed after every field (between fields, in the table layout).
     virtual QString delimiter() const = 0;
+    // The layout and its details, read when the run starts.
+    virtual CsvOptions csvOptions() const = 0;
     // Where results go, and the output folder's text (read anew for every file).
     virtual SaveChoice saveChoice() const = 0;
     virtual QString folderText() const = 0;

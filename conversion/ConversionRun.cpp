@@ -1,14 +1,18 @@
 #include "ConversionRun.h"
 
 #include "ConvertText.h"
+#include "CsvTarget.h"
 #include "FileError.h"
 #include "FileWrite.h"
+#include "OutputLine.h"
 #include "Paths.h"
+#include "TableDevices.h"
 
 #include "json/Error.h"
+#include "table/TableLayout.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -22,6 +26,7 @@ namespace {
 enum Statement {
     showNoFiles = 3,
     showNoFolder = 4,
+    showNoDelimiter = 5,
     announceFile = 7,
     takeInputPath,
     showFileProgress,
@@ -30,7 +35,7 @@ enum Statement {
     pauseHalfASecond,
     workOutOutputPath,
     readInput, // its failures are reported from the reading routine
-    openOutput,
+    openOutputFile,
     convertInput,
     writeOutput,
     announceEnd,
@@ -47,10 +52,6 @@ bool isSameFile(const QString& first, const QString& second)
     return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
 }
 
-QString describeSaveError(const QString& path, const QSaveFile& file)
-{
-    return cannotWrite(quotedPath(path), file.errorString());
-}
 
 // A statement of one file's conversion. Running out of memory there is that file's failure, named as
 // such, and the run goes on with the next file.
@@ -65,52 +66,6 @@ template <typename Statement> auto namingFile(const QString& inputPath, Statemen
     };
 }
 
-// Where one CSV goes: a file, which takes the place of an earlier one only once complete, or a stream.
-class CsvTarget
-{
-public:
-    CsvTarget(const QString& path, QIODevice* stream)
-        : m_path(path)
-        , m_stream(stream)
-    {
-        if (!stream)
-            m_file.emplace(path);
-    }
-    // Whatever failed, the earlier file of that name stays as it was.
-    ~CsvTarget()
-    {
-        if (m_file && m_file->isOpen())
-            m_file->cancelWriting();
-    }
-    CsvTarget(const CsvTarget&) = delete;
-    CsvTarget& operator=(const CsvTarget&) = delete;
-
-    QIODevice& device() { return m_stream ? *m_stream : *m_file; }
-    // What messages call it.
-    QString target() const { return m_stream ? QStringLiteral("the standard output") : quotedPath(m_path); }
-
-    // Throws FileError.
-    void open()
-    {
-        if (m_file && !m_file->open(QIODevice::WriteOnly))
-            throw FileError(describeSaveError(m_path, *m_file));
-    }
-    // Hands everything to the system and, for a file, puts it in place. Throws FileError.
-    void commit()
-    {
-        // Flushed here, so that a failure is seen with the system's reason before the commit.
-        if (auto* file = qobject_cast<QFileDevice*>(&device()))
-            flushAll(*file, target());
-        if (m_file && !m_file->commit())
-            throw FileError(describeSaveError(m_path, *m_file));
-    }
-
-private:
-    QString m_path;
-    QIODevice* m_stream;
-    std::optional<QSaveFile> m_file;
-};
-
 } // namespace
 
 QString messageText(RunMessage message)
@@ -120,6 +75,8 @@ QString messageText(RunMessage message)
         return QStringLiteral("No files added.");
     case RunMessage::FolderDoesNotExist:
         return QStringLiteral("Folder does not exist. Please select another folder.");
+    case RunMessage::TableNeedsDelimiter:
+        return QStringLiteral("One row per record needs a delimiter.");
     case RunMessage::Done:
         return QStringLiteral("Done.");
     }
@@ -158,27 +115,36 @@ RunSummary ConversionRun::run()
     if (m_host.itemCount() == 0) {
         summary.outcome = RunSummary::Outcome::NoFiles;
         trap.at(showNoFiles, [&] { m_host.showMessage(RunMessage::NoFilesAdded); });
-    } else if (m_host.saveChoice() != SaveChoice::BesideInput && !FolderExists(m_host.folderText())) {
+        return summary;
+    }
+    if (m_host.saveChoice() != SaveChoice::BesideInput && !FolderExists(m_host.folderText())) {
         summary.outcome = RunSummary::Outcome::NoFolder;
         trap.at(showNoFolder, [&] { m_host.showMessage(RunMessage::FolderDoesNotExist); });
-    } else {
-        summary.outcome = RunSummary::Outcome::Finished;
-        const QString delimiter = m_host.delimiter();
-        // The files listed now are the ones converted, even if the list grows meanwhile.
-        const int fileCount = m_host.itemCount();
-        for (int number = 1; number <= fileCount; ++number) {
-            if (convertFile(number, fileCount, delimiter))
-                ++summary.converted;
-            else
-                ++summary.failed;
-        }
-        trap.at(announceEnd, [&] { m_host.runFinished(summary); });
-        trap.at(resetProgress, [&] {
-            m_host.runProgressed(0);
-            m_host.captionChanged(QStringLiteral("Progress Bar"));
-        });
-        trap.at(showDone, [&] { m_host.showMessage(RunMessage::Done); });
+        return summary;
     }
+    const CsvOptions options = m_host.csvOptions();
+    const QString delimiter = m_host.delimiter();
+    // Without a delimiter, a table's columns run together.
+    if (options.layout == CsvLayout::Table && delimiter.isEmpty()) {
+        summary.outcome = RunSummary::Outcome::NoDelimiter;
+        trap.at(showNoDelimiter, [&] { m_host.showMessage(RunMessage::TableNeedsDelimiter); });
+        return summary;
+    }
+    summary.outcome = RunSummary::Outcome::Finished;
+    // The files listed now are the ones converted, even if the list grows meanwhile.
+    const int fileCount = m_host.itemCount();
+    for (int number = 1; number <= fileCount; ++number) {
+        if (convertFile(number, fileCount, delimiter, options))
+            ++summary.converted;
+        else
+            ++summary.failed;
+    }
+    trap.at(announceEnd, [&] { m_host.runFinished(summary); });
+    trap.at(resetProgress, [&] {
+        m_host.runProgressed(0);
+        m_host.captionChanged(QStringLiteral("Progress Bar"));
+    });
+    trap.at(showDone, [&] { m_host.showMessage(RunMessage::Done); });
     return summary;
 }
 
@@ -187,7 +153,7 @@ ErrorTrap ConversionRun::trapFor(const QString& location)
     return ErrorTrap(location, [this](const ErrorReport& report) { m_host.reportError(report); });
 }
 
-bool ConversionRun::convertFile(int number, int fileCount, const QString& delimiter)
+bool ConversionRun::convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options)
 {
     ErrorTrap trap = trapFor(runLocation);
     QString inputPath;
@@ -210,30 +176,52 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
-            outputPath
-                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
+            outputPath = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
         }))
         return false;
 
+    const FileSource source { inputPath, standard ? streams.input : nullptr };
+    CsvTarget output(outputPath, standard ? streams.output : nullptr);
+    // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
+    const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
+    std::optional<ReadComplaint> complaint;
+    const bool converted = options.layout == CsvLayout::Table
+                               ? convertTable(trap, source, output, spillFolder, delimiter, options)
+                               : convertTwoLines(trap, source, output, spillFolder, delimiter, options, complaint);
+    if (!converted)
+        return false;
+    m_host.fileConverted(ConvertedFile { inputPath, outputPath, complaint });
+    return true;
+}
+
+bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options)
+{
+    return trap.at(openOutputFile, [&] {
+        output.open();
+        if (options.byteOrderMark)
+            writeAll(output.device(), QByteArrayView("\xEF\xBB\xBF"), output.target());
+    });
+}
+
+bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
+                                    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
+                                    std::optional<ReadComplaint>& complaint)
+{
+    const QString& inputPath = source.path;
     std::optional<std::u16string> text;
     if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] {
-            text = standard ? readText(*streams.input, inputPath, m_maxTextLength)
-                            : readFileText(inputPath, m_maxTextLength);
+            text = source.stream ? readText(*source.stream, inputPath, m_maxTextLength)
+                                 : readFileText(inputPath, m_maxTextLength);
         })))
         return false;
-
-    CsvTarget output(outputPath, standard ? streams.output : nullptr);
-    if (!trap.at(openOutput, [&] { output.open(); }))
+    if (!openOutput(trap, output, options))
         return false;
 
-    // Long lines go on in temporary files beside the output, on the disk that will hold it anyway.
-    const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
-    std::optional<ReadComplaint> complaint;
     if (!trap.at(convertInput, namingFile(inputPath, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
@@ -247,21 +235,58 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
                 nextPiece = piece + 1;
             };
             complaint = convertText(*text,
-                std::u16string_view(
-                    reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size())),
-                header, data, pace, pieceLength);
+                                    std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
+                                                        static_cast<size_t>(delimiter.size())),
+                                    header, data, pace, pieceLength);
             text.reset();
         })))
         return false;
 
-    if (!trap.at(writeOutput, namingFile(inputPath, [&] {
-            header.writeTo(output.device(), output.target());
-            data.writeTo(output.device(), output.target());
-            output.commit();
+    return trap.at(writeOutput, namingFile(inputPath, [&] {
+        header.writeTo(output.device(), output.target());
+        data.writeTo(output.device(), output.target());
+        output.commit();
+    }));
+}
+
+bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
+                                 const QString& spillFolder, const QString& delimiter, const CsvOptions& options)
+{
+    const QString& inputPath = source.path;
+    QFile file(inputPath);
+    QIODevice* input = source.stream;
+    if (!input && !trapFor(readLocation).at(1, [&] {
+            if (QFileInfo(inputPath).isDir())
+                throw FileError(QStringLiteral("Cannot read \"%1\": it is a folder").arg(inputPath));
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(inputPath, file.errorString()));
+        }))
+        return false;
+    if (!input)
+        input = &file;
+    if (!openOutput(trap, output, options))
+        return false;
+
+    if (!trap.at(convertInput, namingFile(inputPath, [&] {
+            const qint64 size = input->isSequential() ? 0 : input->size();
+            DeviceInput in(*input, inputPath);
+            DeviceOutput out(output.device(), output.target());
+            const Table::TableOptions table { delimiter.toStdString(), options.keySeparator.toStdString() };
+            // Progress by the bytes read; each window read is a chance to yield.
+            const auto progress = [&](uint64_t bytesRead) {
+                m_host.yield();
+                if (size > 0)
+                    m_host.fileProgressed(100.0 * static_cast<double>(bytesRead) / static_cast<double>(size));
+            };
+            try {
+                Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
+            } catch (const Table::TableError& error) {
+                throw FileError(QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));
+            }
         })))
         return false;
-    m_host.fileConverted(ConvertedFile { inputPath, outputPath, complaint });
-    return true;
+
+    return trap.at(writeOutput, namingFile(inputPath, [&] { output.commit(); }));
 }
 
 } // namespace Main

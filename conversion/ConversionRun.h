@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionHost.h"
+#include "CsvTarget.h"
 #include "FileText.h"
 
 #include <QString>
@@ -28,7 +29,14 @@ public:
 
 private:
     ErrorTrap trapFor(const QString& location);
-    bool convertFile(int number, int fileCount, const QString& delimiter);
+    bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
+    // Opens the CSV and starts it with the byte-order mark when asked.
+    bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
+    // The two layouts, from reading the input to the finished CSV; false when the file failed.
+    bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
+                         const QString& delimiter, const CsvOptions& options, std::optional<ReadComplaint>& complaint);
+    bool convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
+                      const QString& delimiter, const CsvOptions& options);
 
     ConversionHost& m_host;
     bool m_busy = false;

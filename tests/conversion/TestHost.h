@@ -16,6 +16,7 @@ public:
     QString delimiterText = QStringLiteral(",");
     Main::SaveChoice save = Main::SaveChoice::BesideInput;
     QString folder;
+    Main::CsvOptions csv;
     Main::StandardStreams streams; // none unless a test gives them
 
     QStringList started; // "number/count path" of every file started
@@ -32,6 +33,7 @@ public:
     int itemCount() const override { return static_cast<int>(items.size()); }
     QString itemText(int index) const override { return items.at(index - 1); }
     QString delimiter() const override { return delimiterText; }
+    Main::CsvOptions csvOptions() const override { return csv; }
     Main::SaveChoice saveChoice() const override { return save; }
     QString folderText() const override { return folder; }
     Main::StandardStreams standardStreams() override { return streams; }

@@ -1,0 +1,50 @@
+#include "CsvTarget.h"
+
+#include "FileError.h"
+#include "FileWrite.h"
+
+namespace Main {
+namespace {
+
+QString describeSaveError(const QString& path, const QSaveFile& file)
+{
+    return cannotWrite(quotedPath(path), file.errorString());
+}
+
+} // namespace
+
+CsvTarget::CsvTarget(const QString& path, QIODevice* stream)
+    : m_path(path)
+    , m_stream(stream)
+{
+    if (!stream)
+        m_file.emplace(path);
+}
+
+CsvTarget::~CsvTarget()
+{
+    if (m_file && m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+QString CsvTarget::target() const
+{
+    return m_stream ? QStringLiteral("the standard output") : quotedPath(m_path);
+}
+
+void CsvTarget::open()
+{
+    if (m_file && !m_file->open(QIODevice::WriteOnly))
+        throw FileError(describeSaveError(m_path, *m_file));
+}
+
+void CsvTarget::commit()
+{
+    // Flushed here, so that a failure is seen with the system's reason before the commit.
+    if (auto* file = qobject_cast<QFileDevice*>(&device()))
+        flushAll(*file, target());
+    if (m_file && !m_file->commit())
+        throw FileError(describeSaveError(m_path, *m_file));
+}
+
+} // namespace Main

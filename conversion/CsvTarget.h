@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace Main {
+
+// Where one input's JSON comes from: the file at `path`, or a stream standing for it.
+struct FileSource {
+    QString path;
+    QIODevice* stream = nullptr;
+};
+
+// Where one CSV goes: a file, which takes the place of an earlier one only once complete, or a stream.
+// Whatever fails before the commit, an earlier file of that name stays as it was.
+class CsvTarget
+{
+public:
+    CsvTarget(const QString& path, QIODevice* stream);
+    ~CsvTarget();
+    CsvTarget(const CsvTarget&) = delete;
+    CsvTarget& operator=(const CsvTarget&) = delete;
+
+    QIODevice& device() { return m_stream ? *m_stream : *m_file; }
+    // What messages call it.
+    QString target() const;
+
+    // Throws FileError.
+    void open();
+    // Hands everything to the system and, for a file, puts it in place. Throws FileError.
+    void commit();
+
+private:
+    QString m_path;
+    QIODevice* m_stream;
+    std::optional<QSaveFile> m_file;
+};
+
+} // namespace Main

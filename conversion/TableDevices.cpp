@@ -1,0 +1,77 @@
+#include "TableDevices.h"
+
+#include "FileError.h"
+#include "FileWrite.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace Main {
+namespace {
+
+class TemporaryScratch : public Table::ScratchFile
+{
+public:
+    explicit TemporaryScratch(const QString& folder)
+        : m_file((folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/zentavo-XXXXXX.tmp"))
+        , m_target(QStringLiteral("a temporary file in ") + quotedPath(folder.isEmpty() ? QDir::tempPath() : folder))
+    {
+        if (!m_file.open())
+            throw FileError(cannotWrite(m_target, m_file.errorString()));
+    }
+    void write(std::string_view bytes) override
+    {
+        writeAll(m_file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_target);
+    }
+    void rewind() override
+    {
+        flushAll(m_file, m_target);
+        if (!m_file.seek(0))
+            throw FileError(QStringLiteral("Cannot read %1: %2").arg(m_target, m_file.errorString()));
+    }
+    size_t read(char* into, size_t capacity) override
+    {
+        const qint64 got = m_file.read(into, static_cast<qint64>(capacity));
+        if (got < 0)
+            throw FileError(QStringLiteral("Cannot read %1: %2").arg(m_target, m_file.errorString()));
+        return static_cast<size_t>(got);
+    }
+
+private:
+    QTemporaryFile m_file;
+    QString m_target;
+};
+
+} // namespace
+
+DeviceInput::DeviceInput(QIODevice& device, QString name)
+    : m_device(device)
+    , m_name(std::move(name))
+{
+}
+
+size_t DeviceInput::read(char* into, size_t capacity)
+{
+    const qint64 got = m_device.read(into, static_cast<qint64>(capacity));
+    if (got < 0)
+        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(m_name, m_device.errorString()));
+    return static_cast<size_t>(got);
+}
+
+DeviceOutput::DeviceOutput(QIODevice& device, QString target)
+    : m_device(device)
+    , m_target(std::move(target))
+{
+}
+
+void DeviceOutput::write(std::string_view bytes)
+{
+    writeAll(m_device, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_target);
+}
+
+Table::ScratchFactory temporaryScratch(const QString& folder)
+{
+    return [folder] { return std::make_unique<TemporaryScratch>(folder); };
+}
+
+} // namespace Main
