@@ -52,6 +52,10 @@ private slots:
     void fullDiskLeavesEarlierFile_data();
     void fullDiskLeavesEarlierFile();
     void tooLargeTextIsSkipped();
+    void writesTables_data();
+    void writesTables();
+    void tableNeedsADelimiter();
+    void malformedTableFileIsReportedAndSkipped();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
@@ -302,16 +306,21 @@ void TestConversionRun::fullDiskLeavesEarlierFile_data()
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("table");
     QByteArray manyKeys = "{";
     for (int i = 0; i < 20000; ++i)
         manyKeys += "\"k" + QByteArray::number(i).rightJustified(5, '0') + "\":1,";
     manyKeys.back() = '}';
-    QTest::newRow("in the header line") << manyKeys << 64 * 1024 << 17 << "data.csv";
+    QTest::newRow("in the header line") << manyKeys << 64 * 1024 << 17 << "data.csv" << false;
     QTest::newRow("in the data line") << "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}" << 100 * 1024 << 17
-                                      << "data.csv";
+                                      << "data.csv" << false;
     QTest::newRow("in a spilled temporary file")
-        << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16 << "";
-    QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv";
+        << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16 << "" << false;
+    QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv" << false;
+    QTest::newRow("table, in its rows") << QByteArray("{\"a\":\"" + QByteArray(100, 'x') + "\"}\n").repeated(2000)
+                                        << 100 * 1024 << 16 << "data.csv" << true;
+    QTest::newRow("table, rows kept aside") << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000)
+                                            << (4 << 20) << 16 << "" << true;
 }
 
 void TestConversionRun::fullDiskLeavesEarlierFile()
@@ -321,8 +330,11 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
     QFETCH(int, limit);
     QFETCH(int, line);
     QFETCH(QString, target);
+    QFETCH(bool, table);
     write("data.csv", "earlier");
     m_host.items << write("data.json", json) << write("next.json", R"({"b":2})");
+    if (table)
+        m_host.csv.layout = CsvLayout::Table;
     ConversionRun run(m_host);
     RunSummary summary;
     {
@@ -337,7 +349,7 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
         QStringList(
             { QStringLiteral("Form1.PushButton7_Click %1: Cannot write %2: File too large").arg(line).arg(named) }));
     QCOMPARE(readBytes(path("data.csv")), QByteArray("earlier"));
-    QCOMPARE(readBytes(path("next.csv")), QByteArray("b,\r\n2,\r\n"));
+    QCOMPARE(readBytes(path("next.csv")), table ? QByteArray("b\r\n2\r\n") : QByteArray("b,\r\n2,\r\n"));
     QCOMPARE(
         QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "data.csv", "data.json", "next.csv", "next.json" }));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
@@ -359,6 +371,65 @@ void TestConversionRun::tooLargeTextIsSkipped()
             { "Main.ReadFileToStringFSO 1: Cannot convert \"" + path("big.json") + "\": the file is too large" }));
     QVERIFY(!QFile::exists(path("big.csv")));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("\r\n,\r\n"));
+}
+
+void TestConversionRun::writesTables_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QByteArray>("csv");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("two lines") << int(CsvLayout::TwoLines) << false << QByteArray("a;b;a;\r\n1;x, y;2;\r\n");
+    QTest::newRow("two lines, byte-order mark") << int(CsvLayout::TwoLines) << true
+                                                << bom + "a;b;a;\r\n1;x, y;2;\r\n";
+    QTest::newRow("table") << int(CsvLayout::Table) << false << QByteArray("a;b\r\n1;x, y\r\n2;\r\n");
+    QTest::newRow("table, byte-order mark") << int(CsvLayout::Table) << true << bom + "a;b\r\n1;x, y\r\n2;\r\n";
+}
+
+void TestConversionRun::writesTables()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, bom);
+    QFETCH(QByteArray, csv);
+    m_host.items << write("in.json", "{\"a\":1,\"b\":\"x, y\"}\n{\"a\":2}\n");
+    m_host.delimiterText = ";";
+    m_host.csv.layout = static_cast<CsvLayout>(layout);
+    m_host.csv.byteOrderMark = bom;
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 1);
+    QCOMPARE(readBytes(path("in.csv")), csv);
+    QVERIFY(m_host.errors.isEmpty());
+    QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
+    QCOMPARE(m_host.progress.last(), 0.0);
+}
+
+void TestConversionRun::tableNeedsADelimiter()
+{
+    m_host.items << write("in.json", "{\"a\":1}");
+    m_host.delimiterText = "";
+    m_host.csv.layout = CsvLayout::Table;
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().outcome, RunSummary::Outcome::NoDelimiter);
+    QCOMPARE(messageTexts(m_host), QStringList({ "One row per record needs a delimiter." }));
+    QVERIFY(m_host.started.isEmpty());
+    QVERIFY(!QFile::exists(path("in.csv")));
+    QVERIFY(!run.isBusy());
+}
+
+void TestConversionRun::malformedTableFileIsReportedAndSkipped()
+{
+    write("bad.csv", "earlier");
+    m_host.items << write("bad.json", "{\"a\":1}\n{\"a\":tru}\n") << write("good.json", "[{\"a\":1}]");
+    m_host.csv.layout = CsvLayout::Table;
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(errorTexts(m_host), QStringList({ "Form1.PushButton7_Click 16: Cannot convert \"" + path("bad.json") +
+                                               "\": line 2, column 6: invalid literal" }));
+    QCOMPARE(readBytes(path("bad.csv")), QByteArray("earlier"));
+    QCOMPARE(readBytes(path("good.csv")), QByteArray("a\r\n1\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "bad.csv", "bad.json", "good.csv", "good.json" }));
 }
 
 QTEST_GUILESS_MAIN(TestConversionRun)
