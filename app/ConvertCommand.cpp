@@ -59,7 +59,8 @@ int runConvertCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Converts JSON files into CSV files: member names go to a header line, values to a data line."
+        QStringLiteral("Converts JSON files into CSV files: member names go to a header line, values to a data line;"
+                       " with --table, one row per record."
                        "\nEach CSV file is named after its input file, with the extension \".csv\"."
                        "\nThe input \"-\" is read from standard input; its CSV goes to standard output."));
     const QCommandLineOption delimiterOption(QStringLiteral("delimiter"),
@@ -67,6 +68,14 @@ int runConvertCommand(const QStringList& arguments)
         QStringLiteral(","));
     const QCommandLineOption outputOption(QStringLiteral("output-dir"),
         QStringLiteral("Write every CSV file into DIR (default: beside its input)."), QStringLiteral("DIR"));
+    const QCommandLineOption tableOption(QStringLiteral("table"),
+        QStringLiteral("One row per record: a header of every key (nested ones joined with the key separator), "
+                       "fields between delimiters, quoted as RFC 4180 asks. The input must be strict JSON."));
+    const QCommandLineOption keySeparatorOption(QStringLiteral("key-separator"),
+        QStringLiteral("With --table: joins the names of nested keys (default \".\")."), QStringLiteral("TEXT"),
+        QStringLiteral("."));
+    const QCommandLineOption bomOption(
+        QStringLiteral("bom"), QStringLiteral("Start every CSV file with the UTF-8 byte-order mark, for Excel."));
     const QCommandLineOption quietOption(QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
         QStringLiteral("Print no warnings and no progress; errors are always printed."));
     // Qt's own help option also offers --help-all, for options this program does not have.
@@ -74,6 +83,9 @@ int runConvertCommand(const QStringList& arguments)
         QStringLiteral("Displays help on commandline options."));
     parser.addOption(delimiterOption);
     parser.addOption(outputOption);
+    parser.addOption(tableOption);
+    parser.addOption(keySeparatorOption);
+    parser.addOption(bomOption);
     parser.addOption(quietOption);
     parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -100,6 +112,13 @@ int runConvertCommand(const QStringList& arguments)
     for (const QString& file : files)
         options.files << (file == Main::standardStreamItem ? file : QFileInfo(file).absoluteFilePath());
     options.delimiter = parser.value(delimiterOption);
+    options.csv.layout = parser.isSet(tableOption) ? Main::CsvLayout::Table : Main::CsvLayout::TwoLines;
+    options.csv.byteOrderMark = parser.isSet(bomOption);
+    options.csv.keySeparator = parser.value(keySeparatorOption);
+    if (parser.isSet(keySeparatorOption) && !parser.isSet(tableOption))
+        return failUsage(QStringLiteral("--key-separator goes with --table"));
+    if (parser.isSet(tableOption) && options.delimiter.isEmpty())
+        return failUsage(QStringLiteral("one row per record (--table) needs a delimiter"));
     if (parser.isSet(outputOption)) {
         options.outputFolder = parser.value(outputOption);
         if (const QString problem = outputFolderProblem(options.outputFolder); !problem.isEmpty())

@@ -22,12 +22,13 @@ enum class RunMessage {
 // How a CSV file is laid out.
 enum class CsvLayout {
     TwoLines, // member names on the first line, values on the second, by the text rules of the flattening
-    Table,    // one row per record under a header of all keys (RFC 4180)
+    Table, // one row per record under a header of all keys (RFC 4180)
 };
 
-struct CsvOptions {
+struct CsvOptions
+{
     CsvLayout layout = CsvLayout::TwoLines;
-    bool byteOrderMark = false;                  // the file starts with the UTF-8 byte-order mark, for Excel
+    bool byteOrderMark = false; // the file starts with the UTF-8 byte-order mark, for Excel
     QString keySeparator = QStringLiteral("."); // the table's names of nested keys are joined with it
 };
 

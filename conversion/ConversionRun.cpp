@@ -8,11 +8,11 @@
 #include "Paths.h"
 #include "TableDevices.h"
 
-#include "json/Error.h"
 #include "table/TableLayout.h"
+#include "json/Error.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -51,7 +51,6 @@ bool isSameFile(const QString& first, const QString& second)
     const QString canonical = QFileInfo(first).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
 }
-
 
 // A statement of one file's conversion. Running out of memory there is that file's failure, named as
 // such, and the run goes on with the next file.
@@ -176,7 +175,8 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
-            outputPath = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
+            outputPath
+                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
@@ -189,8 +189,8 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
     std::optional<ReadComplaint> complaint;
     const bool converted = options.layout == CsvLayout::Table
-                               ? convertTable(trap, source, output, spillFolder, delimiter, options)
-                               : convertTwoLines(trap, source, output, spillFolder, delimiter, options, complaint);
+        ? convertTable(trap, source, output, spillFolder, delimiter, options)
+        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, complaint);
     if (!converted)
         return false;
     m_host.fileConverted(ConvertedFile { inputPath, outputPath, complaint });
@@ -207,8 +207,8 @@ bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOpti
 }
 
 bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
-                                    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
-                                    std::optional<ReadComplaint>& complaint)
+    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
+    std::optional<ReadComplaint>& complaint)
 {
     const QString& inputPath = source.path;
     std::optional<std::u16string> text;
@@ -235,9 +235,9 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
                 nextPiece = piece + 1;
             };
             complaint = convertText(*text,
-                                    std::u16string_view(reinterpret_cast<const char16_t*>(delimiter.utf16()),
-                                                        static_cast<size_t>(delimiter.size())),
-                                    header, data, pace, pieceLength);
+                std::u16string_view(
+                    reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size())),
+                header, data, pace, pieceLength);
             text.reset();
         })))
         return false;
@@ -250,7 +250,7 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
 }
 
 bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
-                                 const QString& spillFolder, const QString& delimiter, const CsvOptions& options)
+    const QString& spillFolder, const QString& delimiter, const CsvOptions& options)
 {
     const QString& inputPath = source.path;
     QFile file(inputPath);
@@ -281,7 +281,8 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
             try {
                 Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
             } catch (const Table::TableError& error) {
-                throw FileError(QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));
+                throw FileError(
+                    QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));
             }
         })))
         return false;

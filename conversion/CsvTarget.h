@@ -10,7 +10,8 @@ class QIODevice;
 namespace Main {
 
 // Where one input's JSON comes from: the file at `path`, or a stream standing for it.
-struct FileSource {
+struct FileSource
+{
     QString path;
     QIODevice* stream = nullptr;
 };

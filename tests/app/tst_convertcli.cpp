@@ -49,6 +49,7 @@ private slots:
     void warnsOfLenientReading_data();
     void warnsOfLenientReading();
     void warnsWhenACsvIsReplaced();
+    void writesTables();
     void showsProgressOnTerminal();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
@@ -139,6 +140,10 @@ void TestConvertCli::usageErrors_data()
                                            << QByteArray("the output folder does not exist: nowhere");
     QTest::newRow("output folder is a file") << QStringList { "--output-dir", "a.json", "a.json" }
                                              << QByteArray("the output folder is a file, not a folder: a.json");
+    QTest::newRow("key separator without the table")
+        << QStringList { "--key-separator", "/", "a.json" } << QByteArray("--key-separator goes with --table");
+    QTest::newRow("table without a delimiter") << QStringList { "--table", "--delimiter", "", "a.json" }
+                                               << QByteArray("one row per record (--table) needs a delimiter");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -313,6 +318,32 @@ void TestConvertCli::outOfMemoryNamesTheFile()
     QVERIFY(!QFile::exists(path("huge.csv")));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
 #endif
+}
+
+void TestConvertCli::writesTables()
+{
+    write("records.json", R"([{"id":1,"tags":["a","b"],"who":{"name":"Smith, John"}},{"id":2,"extra":null}])");
+    write("broken.json", "{\"a\":1}\n{\"a\":}\n");
+    write("broken.csv", "earlier");
+    const Outcome outcome = convert({ "--table", "--key-separator", "/", "--bom", "records.json", "broken.json" });
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err,
+        "zentavo-convert: Cannot convert \"" + path("broken.json").toUtf8()
+            + "\": line 2, column 6: expected a value\n");
+    QCOMPARE(readBytes(path("records.csv")),
+        QByteArray("\xEF\xBB\xBFid,tags/1,tags/2,who/name,extra\r\n"
+                   "1,a,b,\"Smith, John\",\r\n2,,,,\r\n"));
+    QCOMPARE(readBytes(path("broken.csv")), QByteArray("earlier"));
+    // From standard input to standard output.
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--table", "--delimiter", ";", "-" });
+    QVERIFY(process.waitForStarted());
+    process.write("{\"a\":1}\n{\"b\":\"x;y\"}\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("a;b\r\n1;\r\n;\"x;y\"\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)

@@ -319,8 +319,8 @@ void TestConversionRun::fullDiskLeavesEarlierFile_data()
     QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv" << false;
     QTest::newRow("table, in its rows") << QByteArray("{\"a\":\"" + QByteArray(100, 'x') + "\"}\n").repeated(2000)
                                         << 100 * 1024 << 16 << "data.csv" << true;
-    QTest::newRow("table, rows kept aside") << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000)
-                                            << (4 << 20) << 16 << "" << true;
+    QTest::newRow("table, rows kept aside")
+        << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000) << (4 << 20) << 16 << "" << true;
 }
 
 void TestConversionRun::fullDiskLeavesEarlierFile()
@@ -380,8 +380,7 @@ void TestConversionRun::writesTables_data()
     QTest::addColumn<QByteArray>("csv");
     const QByteArray bom = "\xEF\xBB\xBF";
     QTest::newRow("two lines") << int(CsvLayout::TwoLines) << false << QByteArray("a;b;a;\r\n1;x, y;2;\r\n");
-    QTest::newRow("two lines, byte-order mark") << int(CsvLayout::TwoLines) << true
-                                                << bom + "a;b;a;\r\n1;x, y;2;\r\n";
+    QTest::newRow("two lines, byte-order mark") << int(CsvLayout::TwoLines) << true << bom + "a;b;a;\r\n1;x, y;2;\r\n";
     QTest::newRow("table") << int(CsvLayout::Table) << false << QByteArray("a;b\r\n1;x, y\r\n2;\r\n");
     QTest::newRow("table, byte-order mark") << int(CsvLayout::Table) << true << bom + "a;b\r\n1;x, y\r\n2;\r\n";
 }
@@ -425,11 +424,13 @@ void TestConversionRun::malformedTableFileIsReportedAndSkipped()
     const RunSummary summary = run.run();
     QCOMPARE(summary.failed, 1);
     QCOMPARE(summary.converted, 1);
-    QCOMPARE(errorTexts(m_host), QStringList({ "Form1.PushButton7_Click 16: Cannot convert \"" + path("bad.json") +
-                                               "\": line 2, column 6: invalid literal" }));
+    QCOMPARE(errorTexts(m_host),
+        QStringList({ "Form1.PushButton7_Click 16: Cannot convert \"" + path("bad.json")
+            + "\": line 2, column 6: invalid literal" }));
     QCOMPARE(readBytes(path("bad.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a\r\n1\r\n"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "bad.csv", "bad.json", "good.csv", "good.json" }));
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "bad.csv", "bad.json", "good.csv", "good.json" }));
 }
 
 QTEST_GUILESS_MAIN(TestConversionRun)
