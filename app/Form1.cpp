@@ -5,6 +5,7 @@
 
 #include "filelist/Admission.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -110,6 +111,12 @@ void Form1::createControls()
         control->setGeometry(geometry);
         m_options[static_cast<size_t>(number)] = control;
     };
+    const auto checkBox
+        = [](QCheckBox*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
+              control = new QCheckBox(caption, parent);
+              control->setObjectName(QString::fromLatin1(name));
+              control->setGeometry(geometry);
+          };
     const auto textBox = [this](QLineEdit*& control, const char* name, QWidget* parent, QRect geometry) {
         control = new QLineEdit(parent);
         control->setObjectName(QString::fromLatin1(name));
@@ -143,6 +150,9 @@ void Form1::createControls()
     textBox(Text1, "Text1", Frame6, twips(240, 300, 5670, 345));
     button(PushButton1, "PushButton1", QStringLiteral("..."), Frame6, twips(6000, 300, 600, 345));
     optionButton(7, QStringLiteral("Save results in folder of original file"), Frame5, twips(240, 1410, 3615, 255));
+    // The layout choices, in the free space right of the save options.
+    checkBox(Check1, "Check1", QStringLiteral("One row per record"), Frame5, twips(4080, 300, 3600, 255));
+    checkBox(Check2, "Check2", QStringLiteral("UTF-8 BOM for Excel"), Frame5, twips(4080, 1410, 3600, 255));
 
     button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 6940, 7800, 405));
     ProgressBar1 = new CaptionProgressBar(this);
@@ -170,6 +180,8 @@ void Form1::connectControls()
     connectOptionGroup(saveOptions, &WindowController::saveSaveOptions);
     connect(Text1, &QLineEdit::textChanged, &m_controller, &WindowController::folderTextChanged);
     connect(Text2, &QLineEdit::textChanged, &m_controller, &WindowController::otherTextChanged);
+    connect(Check1, &QCheckBox::toggled, &m_controller, &WindowController::oneRowPerRecordClicked);
+    connect(Check2, &QCheckBox::toggled, &m_controller, &WindowController::excelBomClicked);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
@@ -212,6 +224,8 @@ WindowOptions Form1::shownOptions() const
         shown.selected.at(static_cast<size_t>(number)) = option(number)->isChecked();
     shown.folderText = Text1->text();
     shown.otherText = Text2->text();
+    shown.oneRowPerRecord = Check1->isChecked();
+    shown.excelBom = Check2->isChecked();
     return shown;
 }
 
@@ -220,7 +234,7 @@ void Form1::setTabOrder()
     // The keyboard order of the controls that take the focus.
     const QList<QWidget*> order { ListView1, PushButton8, PushButton9, PushButton4, PushButton5, PushButton7,
         PushButton2, option(1), option(2), option(3), option(5), Text2, option(4), option(7), option(6), Text1,
-        PushButton1 };
+        PushButton1, Check1, Check2 };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -263,6 +277,8 @@ void Form1::Form_Load()
         trap.at(11, [&] { option(number)->setChecked(m_controller.storedOptionSelected(number)); });
     }
     trap.at(12, [&] { Frame6->setEnabled(option(6)->isChecked()); });
+    trap.at(13, [&] { Check1->setChecked(m_controller.storedOneRowPerRecord()); });
+    trap.at(14, [&] { Check2->setChecked(m_controller.storedExcelBom()); });
 }
 
 void Form1::ApplySkin()

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,8 @@ private:
     QGroupBox* Frame5 = nullptr;
     QGroupBox* Frame6 = nullptr;
     std::array<OptionButton*, 8> m_options {}; // Option1 to Option7 at their numbers
+    QCheckBox* Check1 = nullptr; // "One row per record"
+    QCheckBox* Check2 = nullptr; // "UTF-8 BOM for Excel"
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     CaptionProgressBar* ProgressBar1 = nullptr;

@@ -23,6 +23,8 @@ enum class Setting {
     LastFolderDot, // the folder last chosen for the output folder
     LastFolder, // the folder last chosen for "Add All JSON File(s) In Folder"
     Snapshot, // the scrambled record of the sample files
+    OneRowPerRecord, // the records table instead of the two lines
+    ExcelBom, // the UTF-8 byte-order mark first in every CSV
 };
 
 enum class SettingKind {

@@ -111,6 +111,16 @@ bool WindowController::storedOptionSelected(int number) const
     return GetBooleanSetting(optionSetting(number));
 }
 
+bool WindowController::storedOneRowPerRecord() const
+{
+    return GetBooleanSetting(Setting::OneRowPerRecord);
+}
+
+bool WindowController::storedExcelBom() const
+{
+    return GetBooleanSetting(Setting::ExcelBom);
+}
+
 // The options.
 
 void WindowController::saveDelimiterOptions()
@@ -133,6 +143,18 @@ void WindowController::folderTextChanged(const QString& text)
 {
     m_options.folderText = text;
     trapFor(QStringLiteral("Text1_Change")).at(1, [&] { SaveSetting(Setting::Text1, text); });
+}
+
+void WindowController::oneRowPerRecordClicked(bool checked)
+{
+    m_options.oneRowPerRecord = checked;
+    trapFor(QStringLiteral("Check1_Click")).at(1, [&] { SaveBooleanSetting(Setting::OneRowPerRecord, checked); });
+}
+
+void WindowController::excelBomClicked(bool checked)
+{
+    m_options.excelBom = checked;
+    trapFor(QStringLiteral("Check2_Click")).at(1, [&] { SaveBooleanSetting(Setting::ExcelBom, checked); });
 }
 
 void WindowController::otherTextChanged(const QString& text)

@@ -76,6 +76,8 @@ public:
     QString storedFolderText() const;
     QString storedOtherText() const;
     bool storedOptionSelected(int number) const;
+    bool storedOneRowPerRecord() const;
+    bool storedExcelBom() const;
 
     // The options as the window's controls hold them; the `…Changed` and `save…` calls also store them.
     void setOptions(const WindowOptions& options) { m_options = options; }
@@ -83,6 +85,8 @@ public:
     void saveDelimiterOptions();
     void saveSaveOptions();
     void folderTextChanged(const QString& text);
+    void oneRowPerRecordClicked(bool checked);
+    void excelBomClicked(bool checked);
     void otherTextChanged(const QString& text);
 
     // The user's actions.

@@ -44,6 +44,8 @@ private slots:
     void helpMessage();
     void addFilesDialog();
     void wholeRun();
+    void layoutCheckBoxes();
+    void runWritesTheTable();
     void runMessages();
     void progressShowsFileNamesAsTheyAre();
     void hoverPointers();
@@ -337,6 +339,52 @@ void TestForm1::wholeRun()
     QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 0);
 }
 
+void TestForm1::layoutCheckBoxes()
+{
+    // Off at first; each click stores its state, and the next start restores it.
+    start();
+    QVERIFY(!control<QAbstractButton>("Check1")->isChecked());
+    QVERIFY(!control<QAbstractButton>("Check2")->isChecked());
+    click("Check1");
+    QCOMPARE(stored(Setting::OneRowPerRecord), QStringLiteral("True"));
+    QCOMPARE(stored(Setting::ExcelBom), QStringLiteral("<absent>"));
+    click("Check2");
+    click("Check2");
+    QCOMPARE(stored(Setting::ExcelBom), QStringLiteral("False"));
+    start();
+    QVERIFY(control<QAbstractButton>("Check1")->isChecked());
+    QVERIFY(!control<QAbstractButton>("Check2")->isChecked());
+    // A stored value that is not a boolean: the error box, and the box stays as it was.
+    storeValue(Setting::ExcelBom, "maybe");
+    start();
+    QCOMPARE(m_platform->messageTexts(),
+        QStringList({ "Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 14\r\rPlease email screenshot of "
+                      "this message to help@zentavo.test" }));
+    QVERIFY(!control<QAbstractButton>("Check2")->isChecked());
+}
+
+void TestForm1::runWritesTheTable()
+{
+    start();
+    const QString input
+        = writeFile(m_dir->filePath("people.json"), R"([{"name":"Smith, John","age":30},{"name":"Ann"}])");
+    m_platform->fileChoices << QStringList { input };
+    click("PushButton8");
+    click("Option7");
+    click("Check1");
+    click("Check2");
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(
+        readBytes(m_dir->filePath("people.csv")), QByteArray("\xEF\xBB\xBFname,age\r\n\"Smith, John\",30\r\nAnn,\r\n"));
+    // Without a delimiter the run does not start.
+    click("Option5");
+    control<QLineEdit>("Text2")->clear();
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("One row per record needs a delimiter."));
+    QCOMPARE(m_platform->messages.last().title, QStringLiteral("Zentavo"));
+}
+
 void TestForm1::runMessages()
 {
     start();
@@ -435,7 +483,7 @@ void TestForm1::skinAndTabOrder()
     QCOMPARE(order,
         QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
             "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4", "Option7", "Option6",
-            "Text1", "PushButton1" }));
+            "Text1", "PushButton1", "Check1", "Check2" }));
 }
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()
