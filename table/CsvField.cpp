@@ -1,20 +1,25 @@
 #include "CsvField.h"
 
 namespace Table {
-namespace {
 
-bool needsQuotes(std::string_view field, std::string_view delimiter)
+CsvFieldWriter::CsvFieldWriter(std::string delimiter)
+    : m_delimiter(std::move(delimiter))
 {
-    // Most fields need no quotes: one pass for the bytes that can force them. A field must be quoted when
-    // the delimiter starts inside it, also where the field's end and the delimiter after it make one
-    // ("a |" before " | "): a reader would cut the field there.
-    const char first = delimiter.front();
+    for (const char c : { '"', '\r', '\n', m_delimiter.front() })
+        m_special[static_cast<unsigned char>(c)] = true;
+}
+
+bool CsvFieldWriter::needsQuotes(std::string_view field) const
+{
+    // Most fields need no quotes: one pass of table lookups finds the few bytes that can force them.
+    const std::string_view delimiter = m_delimiter;
     for (size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];
+        if (!m_special[static_cast<unsigned char>(c)])
+            continue;
         if (c == '"' || c == '\r' || c == '\n')
             return true;
-        if (c != first)
-            continue;
+        // The delimiter's first byte: the delimiter starts here, or would with the delimiter after it.
         const std::string_view rest = field.substr(i);
         if (rest.size() >= delimiter.size() ? rest.substr(0, delimiter.size()) == delimiter
                                             : delimiter.substr(0, rest.size()) == rest
@@ -24,11 +29,9 @@ bool needsQuotes(std::string_view field, std::string_view delimiter)
     return false;
 }
 
-} // namespace
-
-void appendField(std::string& line, std::string_view field, std::string_view delimiter)
+void CsvFieldWriter::append(std::string& line, std::string_view field) const
 {
-    if (!needsQuotes(field, delimiter)) {
+    if (!needsQuotes(field)) {
         line.append(field);
         return;
     }

@@ -1,13 +1,28 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace Table {
 
-// Appends one CSV field (RFC 4180): as it is, or between double quotes (a double quote inside doubled)
-// when it holds the delimiter, a double quote, CR or LF, or ends in the start of a delimiter of several
-// characters that would run on into the delimiter after it. The delimiter is not empty.
-void appendField(std::string& line, std::string_view field, std::string_view delimiter);
+// Writes CSV fields (RFC 4180) for one delimiter: a field as it is, or between double quotes (a double
+// quote inside doubled) when it holds the delimiter, a double quote, CR or LF, or ends in the start of a
+// delimiter of several characters that would run on into the delimiter after it.
+class CsvFieldWriter
+{
+public:
+    // `delimiter` is not empty.
+    explicit CsvFieldWriter(std::string delimiter);
+
+    void append(std::string& line, std::string_view field) const;
+    bool needsQuotes(std::string_view field) const;
+    const std::string& delimiter() const { return m_delimiter; }
+
+private:
+    std::string m_delimiter;
+    // The bytes that may force quotes: '"', CR, LF and the delimiter's first byte.
+    std::array<bool, 256> m_special {};
+};
 
 } // namespace Table

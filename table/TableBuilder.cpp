@@ -88,7 +88,7 @@ uint32_t getLength(std::string_view bytes)
 } // namespace
 
 TableBuilder::TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit)
-    : m_delimiter(std::move(delimiter))
+    : m_fields(std::move(delimiter))
     , m_scratchFactory(std::move(scratch))
     , m_memoryLimit(memoryLimit)
 {
@@ -110,7 +110,9 @@ size_t TableBuilder::columnFor(std::string_view key)
 
 void TableBuilder::setCell(std::string_view key, std::string_view cell)
 {
-    Cell& slot = m_cells[columnFor(key)];
+    const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
+    m_nextColumn = column + 1;
+    Cell& slot = m_cells[column];
     slot = Cell { m_record, static_cast<uint32_t>(m_cellText.size()), static_cast<uint32_t>(cell.size()) };
     m_cellText.append(cell);
 }
@@ -121,10 +123,10 @@ void TableBuilder::endRecord()
     const size_t start = m_rowText.size();
     for (size_t column = 0; column < width; ++column) {
         if (column > 0)
-            m_rowText += m_delimiter;
+            m_rowText += m_fields.delimiter();
         const Cell& cell = m_cells[column];
         if (cell.record == m_record)
-            appendField(m_rowText, std::string_view(m_cellText).substr(cell.start, cell.length), m_delimiter);
+            m_fields.append(m_rowText, std::string_view(m_cellText).substr(cell.start, cell.length));
     }
     m_rowText += "\r\n";
     const size_t length = m_rowText.size() - start;
@@ -134,6 +136,7 @@ void TableBuilder::endRecord()
     ++m_rows;
     m_bytes += length;
     m_cellText.clear();
+    m_nextColumn = 0;
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;
     if (m_rowText.size() + m_lengths.size() > m_memoryLimit)
@@ -159,8 +162,8 @@ void TableBuilder::finish(OutputBytes& out)
     std::string header;
     for (size_t column = 0; column < m_keys.size(); ++column) {
         if (column > 0)
-            header += m_delimiter;
-        appendField(header, m_keys[column], m_delimiter);
+            header += m_fields.delimiter();
+        m_fields.append(header, m_keys[column]);
     }
     header += "\r\n";
     out.write(header);
@@ -193,7 +196,7 @@ void TableBuilder::copyRows(OutputBytes& out)
         const size_t missing = segment.width == 0 ? width - 1 : width - segment.width;
         std::string padding;
         for (size_t i = 0; i < missing; ++i)
-            padding += m_delimiter;
+            padding += m_fields.delimiter();
         padding += "\r\n";
         for (uint64_t at = segment.firstRow; at < endRow; ++at) {
             lengths.readInto(length, 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvField.h"
 #include "TableStreams.h"
 
 #include <cstdint>
@@ -57,7 +58,7 @@ private:
     void spillRows();
     void copyRows(OutputBytes& out);
 
-    std::string m_delimiter;
+    CsvFieldWriter m_fields;
     ScratchFactory m_scratchFactory;
     size_t m_memoryLimit;
 
@@ -66,6 +67,9 @@ private:
     std::vector<Cell> m_cells; // of the record being made, by column
     std::string m_cellText;
     uint64_t m_record = 1;
+    // Records tend to list their keys in the same order: the column after the last one set is tried
+    // before the key is looked up.
+    size_t m_nextColumn = 0;
 
     std::string m_rowText; // rows not yet in the scratch file
     std::string m_lengths; // their lengths, 4 bytes each, little-endian

@@ -402,17 +402,19 @@ private:
         return fallback;
     }
 
-    // A top-level array too large for the window: its elements are found by their commas and parsed in
-    // batches, so memory holds one batch rather than the whole array. The window starts at "[".
+    // A top-level array too large for the window: its elements are found by their commas, which become
+    // spaces, and the run of whole elements is parsed where it stands, as values one after another. Memory
+    // holds a window rather than the whole array, and places in the window are places in the file. The
+    // window starts at "[".
     void readLargeArray()
     {
         size_t at = 1;
-        size_t elementStart = 1;
+        size_t elementStart = 1; // of the element being scanned
+        size_t runStart = 1; // of the first element not yet parsed
         int depth = 0;
         bool inString = false;
         bool afterComma = false;
-        m_batch.clear();
-        m_elements.clear();
+        m_elementStarts.clear();
         for (;;) {
             for (; at < m_length; ++at) {
                 const char c = m_buffer[at];
@@ -442,24 +444,25 @@ private:
                     }
                     if (c == '}')
                         fail("expected ',' or ']'", m_buffer.data() + at);
-                    addElement(elementStart, at, afterComma || !m_elements.empty());
-                    readElements();
+                    addElement(elementStart, at, afterComma || !m_elementStarts.empty());
+                    readElements(runStart, at);
                     drop(at + 1);
                     return;
                 } else if (c == ',' && depth == 0) {
                     addElement(elementStart, at, true);
+                    m_buffer[at] = ' ';
                     elementStart = at + 1;
                     afterComma = true;
                 }
             }
-            if (m_batch.size() >= m_initialWindow / 2)
-                readElements();
             if (m_ended)
                 fail("the file ends inside a value", m_buffer.data() + m_length);
-            // Keep the unfinished element; make room for more of the array.
+            // The whole elements go now; the unfinished one waits for more of the array.
+            readElements(runStart, elementStart);
             drop(elementStart);
             at -= elementStart;
             elementStart = 0;
+            runStart = 0;
             fill(std::max(m_initialWindow, m_length * 2));
         }
     }
@@ -469,50 +472,44 @@ private:
     {
         while (begin < end && isSpace(m_buffer[begin]))
             ++begin;
-        while (end > begin && isSpace(m_buffer[end - 1]))
-            --end;
         if (begin == end) {
             if (required)
                 fail("expected a value", m_buffer.data() + begin);
             return;
         }
-        m_elements.push_back(Element { m_batch.size(), placeAt(begin) });
-        m_batch.append(m_buffer.data() + begin, end - begin);
-        m_batch += '\n';
+        m_elementStarts.push_back(begin);
     }
 
-    // Parses the batch of elements: each must be exactly one value.
-    void readElements()
+    // Parses the elements in [begin, end) of the window: each must be exactly one value.
+    void readElements(size_t begin, size_t end)
     {
-        if (m_elements.empty())
+        if (m_elementStarts.empty())
             return;
-        const size_t length = m_batch.size();
-        m_batch.resize(length + simdjson::SIMDJSON_PADDING);
         ondemand::document_stream stream;
+        const size_t length = end - begin;
+        const char* run = m_buffer.data() + begin;
+        if (const auto error = m_parser.iterate_many(run, length, length).get(stream); error)
+            fail(describe(error, "expected a value"), run);
         size_t next = 0;
-        try {
-            if (const auto error = m_parser.iterate_many(m_batch.data(), length, length).get(stream); error)
-                fail(describe(error, "expected a value"), m_batch.data());
-            for (auto it = stream.begin(); it != stream.end(); ++it) {
-                if (next == m_elements.size() || it.current_index() != m_elements[next].start)
-                    fail("expected ',' or ']'", m_batch.data() + it.current_index());
-                ++next;
-                ondemand::document_reference doc;
-                if (const auto error = (*it).get(doc); error)
-                    fail(describe(error, "expected a value"), m_batch.data() + it.current_index());
-                m_flattener.setDocument(&doc);
-                m_flattener.record(doc);
-                m_flattener.setDocument(nullptr);
-            }
-            if (next != m_elements.size() || stream.truncated_bytes() > 0)
-                fail("expected ',' or ']'",
-                    m_batch.data() + (next < m_elements.size() ? m_elements[next].start : length));
-        } catch (const Failure& failure) {
-            // The place is in the batch: count from the start of its element.
-            throw TableError(batchPlaceOf(failure.at) + failure.what);
+        for (auto it = stream.begin(); it != stream.end(); ++it) {
+            // Where the value starts: past the whitespace and the commas made spaces before it.
+            size_t start = begin + it.current_index();
+            while (start < end && isSpace(m_buffer[start]))
+                ++start;
+            if (next == m_elementStarts.size() || start != m_elementStarts[next])
+                fail("expected ',' or ']'", m_buffer.data() + start);
+            ++next;
+            ondemand::document_reference doc;
+            if (const auto error = (*it).get(doc); error)
+                fail(describe(error, "expected a value"), locateError(error, m_buffer.data() + start, end));
+            m_flattener.setDocument(&doc);
+            m_flattener.record(doc);
+            m_flattener.setDocument(nullptr);
         }
-        m_batch.clear();
-        m_elements.clear();
+        if (next != m_elementStarts.size() || stream.truncated_bytes() > 0)
+            fail(
+                "expected ',' or ']'", m_buffer.data() + (next < m_elementStarts.size() ? m_elementStarts[next] : end));
+        m_elementStarts.clear();
     }
 
     // Places are asked for in order, so counting goes on from the last one asked for.
@@ -539,27 +536,6 @@ private:
         return describePlace(placeAt(static_cast<size_t>(at - m_buffer.data())));
     }
 
-    std::string batchPlaceOf(const char* at) const
-    {
-        const size_t offset = at && at >= m_batch.data() && at <= m_batch.data() + m_batch.size()
-            ? static_cast<size_t>(at - m_batch.data())
-            : 0;
-        auto element = std::upper_bound(m_elements.begin(), m_elements.end(), offset,
-            [](size_t value, const Element& e) { return value < e.start; });
-        if (element == m_elements.begin())
-            return describePlace(m_elements.empty() ? m_dropped : m_elements.front().place);
-        --element;
-        TextPosition position = element->place;
-        position.advance(m_batch.data() + element->start, offset - element->start);
-        return describePlace(position);
-    }
-
-    struct Element
-    {
-        size_t start; // in the batch
-        TextPosition place; // in the file
-    };
-
     size_t m_initialWindow;
     InputBytes& m_in;
     Flattener& m_flattener;
@@ -573,8 +549,7 @@ private:
     TextPosition m_dropped; // where the window's first byte stands
     TextPosition m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
-    std::string m_batch;
-    std::vector<Element> m_elements;
+    std::vector<size_t> m_elementStarts; // in the window, of the elements not yet parsed
 };
 
 } // namespace
