@@ -1,5 +1,7 @@
 #include "CsvField.h"
 
+#include <cstring>
+
 namespace Table {
 
 CsvFieldWriter::CsvFieldWriter(std::string delimiter)
@@ -27,6 +29,22 @@ bool CsvFieldWriter::needsQuotes(std::string_view field) const
             return true;
     }
     return false;
+}
+
+char* CsvFieldWriter::write(char* out, std::string_view field) const
+{
+    if (!needsQuotes(field)) {
+        std::memcpy(out, field.data(), field.size());
+        return out + field.size();
+    }
+    *out++ = '"';
+    for (const char c : field) {
+        *out++ = c;
+        if (c == '"')
+            *out++ = '"';
+    }
+    *out++ = '"';
+    return out;
 }
 
 void CsvFieldWriter::append(std::string& line, std::string_view field) const

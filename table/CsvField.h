@@ -16,6 +16,8 @@ public:
     explicit CsvFieldWriter(std::string delimiter);
 
     void append(std::string& line, std::string_view field) const;
+    // Writes the field at `out`, which has room for twice its size and two more bytes; returns its end.
+    char* write(char* out, std::string_view field) const;
     bool needsQuotes(std::string_view field) const;
     const std::string& delimiter() const { return m_delimiter; }
 

@@ -3,6 +3,7 @@
 #include "CsvField.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Table {
 namespace {
@@ -121,14 +122,22 @@ void TableBuilder::endRecord()
 {
     const size_t width = m_keys.size();
     const size_t start = m_rowText.size();
+    // Room for the longest the row can be (every cell quoted with every byte a quote), then written in place.
+    const std::string& delimiter = m_fields.delimiter();
+    m_rowText.resize(start + 2 * m_cellText.size() + width * (2 + delimiter.size()) + 2);
+    char* out = m_rowText.data() + start;
     for (size_t column = 0; column < width; ++column) {
-        if (column > 0)
-            m_rowText += m_fields.delimiter();
+        if (column > 0) {
+            std::memcpy(out, delimiter.data(), delimiter.size());
+            out += delimiter.size();
+        }
         const Cell& cell = m_cells[column];
         if (cell.record == m_record)
-            m_fields.append(m_rowText, std::string_view(m_cellText).substr(cell.start, cell.length));
+            out = m_fields.write(out, std::string_view(m_cellText).substr(cell.start, cell.length));
     }
-    m_rowText += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    m_rowText.resize(static_cast<size_t>(out - m_rowText.data()));
     const size_t length = m_rowText.size() - start;
     if (m_segments.empty() || m_segments.back().width != width)
         m_segments.push_back(Segment { m_rows, m_bytes, width });

@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,17 @@ namespace Table {
 namespace {
 
 namespace ondemand = simdjson::ondemand;
+
+// The bytes the splitting of a large array looks at: outside strings, and inside them.
+constexpr auto byteSet(std::string_view bytes)
+{
+    std::array<bool, 256> set {};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+constexpr auto arrayStructure = byteSet("\"[]{},");
+constexpr auto stopsString = byteSet("\"\\");
 
 bool isSpace(char c)
 {
@@ -417,22 +429,24 @@ private:
         m_elementStarts.clear();
         for (;;) {
             for (; at < m_length; ++at) {
-                const char c = m_buffer[at];
                 if (inString) {
-                    // Straight to the next quote that no backslash escapes.
-                    const void* quote = std::memchr(m_buffer.data() + at, '"', m_length - at);
-                    if (!quote) {
-                        at = m_length;
+                    // Straight to the next quote or backslash.
+                    while (at < m_length && !stopsString[static_cast<unsigned char>(m_buffer[at])])
+                        ++at;
+                    if (at == m_length)
                         break;
-                    }
-                    at = static_cast<size_t>(static_cast<const char*>(quote) - m_buffer.data());
-                    size_t backslashes = 0;
-                    while (at - backslashes > elementStart && m_buffer[at - backslashes - 1] == '\\')
-                        ++backslashes;
-                    if (backslashes % 2 == 0)
+                    if (m_buffer[at] == '\\')
+                        ++at; // the escaped character, whatever it is
+                    else
                         inString = false;
                     continue;
                 }
+                // Straight to the next byte that matters here.
+                while (at < m_length && !arrayStructure[static_cast<unsigned char>(m_buffer[at])])
+                    ++at;
+                if (at == m_length)
+                    break;
+                const char c = m_buffer[at];
                 if (c == '"') {
                     inString = true;
                 } else if (c == '[' || c == '{') {
@@ -448,7 +462,7 @@ private:
                     readElements(runStart, at);
                     drop(at + 1);
                     return;
-                } else if (c == ',' && depth == 0) {
+                } else if (depth == 0) { // a comma
                     addElement(elementStart, at, true);
                     m_buffer[at] = ' ';
                     elementStart = at + 1;
