@@ -92,6 +92,9 @@ TableBuilder::TableBuilder(std::string delimiter, ScratchFactory scratch, size_t
     : m_fields(std::move(delimiter))
     , m_scratchFactory(std::move(scratch))
     , m_memoryLimit(memoryLimit)
+    // Numbers and literals are made of these; a delimiter starting with none of them never needs them quoted.
+    , m_literalsArePlain(
+          std::string_view("0123456789+-.eEtrufalsn").find(m_fields.delimiter().front()) == std::string_view::npos)
 {
 }
 
@@ -109,22 +112,25 @@ size_t TableBuilder::columnFor(std::string_view key)
     return column;
 }
 
-void TableBuilder::setCell(std::string_view key, std::string_view cell)
+void TableBuilder::setCell(std::string_view key, std::string_view cell, bool literal)
 {
     const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
     m_nextColumn = column + 1;
     Cell& slot = m_cells[column];
-    slot = Cell { m_record, static_cast<uint32_t>(m_cellText.size()), static_cast<uint32_t>(cell.size()) };
+    slot = Cell { m_record, static_cast<uint32_t>(m_cellText.size()), static_cast<uint32_t>(cell.size()),
+        literal && m_literalsArePlain };
     m_cellText.append(cell);
 }
 
 void TableBuilder::endRecord()
 {
     const size_t width = m_keys.size();
-    const size_t start = m_rowText.size();
+    const size_t start = m_rowLength;
     // Room for the longest the row can be (every cell quoted with every byte a quote), then written in place.
     const std::string& delimiter = m_fields.delimiter();
-    m_rowText.resize(start + 2 * m_cellText.size() + width * (2 + delimiter.size()) + 2);
+    const size_t room = start + 2 * m_cellText.size() + width * (2 + delimiter.size()) + 2;
+    if (m_rowText.size() < room)
+        m_rowText.resize(std::max(room, 2 * m_rowText.size()));
     char* out = m_rowText.data() + start;
     for (size_t column = 0; column < width; ++column) {
         if (column > 0) {
@@ -132,13 +138,20 @@ void TableBuilder::endRecord()
             out += delimiter.size();
         }
         const Cell& cell = m_cells[column];
-        if (cell.record == m_record)
-            out = m_fields.write(out, std::string_view(m_cellText).substr(cell.start, cell.length));
+        if (cell.record != m_record)
+            continue;
+        const std::string_view text = std::string_view(m_cellText).substr(cell.start, cell.length);
+        if (cell.plain) {
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        } else {
+            out = m_fields.write(out, text);
+        }
     }
     *out++ = '\r';
     *out++ = '\n';
-    m_rowText.resize(static_cast<size_t>(out - m_rowText.data()));
-    const size_t length = m_rowText.size() - start;
+    m_rowLength = static_cast<size_t>(out - m_rowText.data());
+    const size_t length = m_rowLength - start;
     if (m_segments.empty() || m_segments.back().width != width)
         m_segments.push_back(Segment { m_rows, m_bytes, width });
     putLength(m_lengths, static_cast<uint32_t>(length));
@@ -148,7 +161,7 @@ void TableBuilder::endRecord()
     m_nextColumn = 0;
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;
-    if (m_rowText.size() + m_lengths.size() > m_memoryLimit)
+    if (m_rowLength + m_lengths.size() > m_memoryLimit)
         spillRows();
 }
 
@@ -158,9 +171,9 @@ void TableBuilder::spillRows()
         m_rowFile = m_scratchFactory();
         m_lengthFile = m_scratchFactory();
     }
-    m_rowFile->write(m_rowText);
+    m_rowFile->write(std::string_view(m_rowText.data(), m_rowLength));
     m_lengthFile->write(m_lengths);
-    m_rowText.clear();
+    m_rowLength = 0;
     m_lengths.clear();
 }
 
@@ -185,7 +198,7 @@ void TableBuilder::copyRows(OutputBytes& out)
         m_rowFile->rewind();
         m_lengthFile->rewind();
     }
-    ScratchReader rows(m_rowFile.get(), m_rowText);
+    ScratchReader rows(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength));
     ScratchReader lengths(m_lengthFile.get(), m_lengths);
     const size_t width = m_keys.size();
     std::string row;

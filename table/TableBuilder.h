@@ -24,8 +24,9 @@ public:
     TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit = 8 << 20);
     ~TableBuilder();
 
-    // One record: its cells by key. A key given twice in a record keeps the later cell.
-    void setCell(std::string_view key, std::string_view cell);
+    // One record: its cells by key. A key given twice in a record keeps the later cell. `literal`: the
+    // cell is a number, true or false, which needs quotes only with a delimiter that could be in it.
+    void setCell(std::string_view key, std::string_view cell, bool literal = false);
     void endRecord();
 
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
@@ -40,6 +41,7 @@ private:
         uint64_t record = 0; // the record it belongs to; older ones are empty
         uint32_t start = 0;
         uint32_t length = 0;
+        bool plain = false; // needs no quotes
     };
     // A run of rows made with the same number of columns.
     struct Segment
@@ -71,7 +73,11 @@ private:
     // before the key is looked up.
     size_t m_nextColumn = 0;
 
-    std::string m_rowText; // rows not yet in the scratch file
+    bool m_literalsArePlain;
+    // Rows not yet in the scratch file: the first m_rowLength bytes. The buffer only grows, so that
+    // writing a row into it never clears room first.
+    std::string m_rowText;
+    size_t m_rowLength = 0;
     std::string m_lengths; // their lengths, 4 bytes each, little-endian
     std::unique_ptr<ScratchFile> m_rowFile;
     std::unique_ptr<ScratchFile> m_lengthFile;

@@ -250,13 +250,13 @@ private:
             token = trimmed(token);
             if (!isJsonNumber(token))
                 fail("invalid number", token.data());
-            m_table.setCell(m_key, token);
+            m_table.setCell(m_key, token, true);
             return;
         }
         case ondemand::json_type::boolean: {
             bool truth = false;
             check(value.get_bool().get(truth), "invalid literal");
-            m_table.setCell(m_key, truth ? "true" : "false");
+            m_table.setCell(m_key, truth ? "true" : "false", true);
             return;
         }
         case ondemand::json_type::null: {
@@ -382,17 +382,43 @@ private:
     // Reads the whole values of the window's first `end` bytes; returns how many bytes they took.
     size_t readDocuments(size_t end)
     {
-        ondemand::document_stream stream;
-        if (const auto error = m_parser.iterate_many(m_buffer.data(), end, end).get(stream); error)
-            fail(describe(error, "expected a value"), m_buffer.data());
-        for (auto it = stream.begin(); it != stream.end(); ++it) {
-            ondemand::document_reference doc;
-            if (const auto error = (*it).get(doc); error)
-                fail(
-                    describe(error, "expected a value"), locateError(error, m_buffer.data() + it.current_index(), end));
-            m_flattener.document(doc);
+        return readValues(0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); });
+    }
+
+    // Calls `visit` with each whole value in [begin, end) of the window and the offset where its text
+    // starts (whitespace before it included); returns where the whole values end. Values are parsed in
+    // batches, simdjson finding the next batch's structure on a second thread meanwhile; a value larger
+    // than a batch is read with one batch for the rest.
+    template <typename Visit> size_t readValues(size_t begin, size_t end, Visit&& visit)
+    {
+        size_t from = begin;
+        // An eighth of the window: several batches a window, so that their parsing overlaps.
+        size_t batch = std::max<size_t>(m_initialWindow / 8, 1);
+        for (;;) {
+            const size_t length = end - from;
+            if (length == 0)
+                return end;
+            const char* text = m_buffer.data() + from;
+            ondemand::document_stream stream;
+            if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
+                fail(describe(error, "expected a value"), text);
+            bool tooLarge = false;
+            for (auto it = stream.begin(); it != stream.end(); ++it) {
+                ondemand::document_reference doc;
+                if (const auto error = (*it).get(doc); error) {
+                    if (error == simdjson::CAPACITY && batch < length) {
+                        from += it.current_index();
+                        batch = end - from;
+                        tooLarge = true;
+                        break;
+                    }
+                    fail(describe(error, "expected a value"), locateError(error, text + it.current_index(), end));
+                }
+                visit(doc, from + it.current_index());
+            }
+            if (!tooLarge)
+                return end - stream.truncated_bytes();
         }
-        return end - stream.truncated_bytes();
     }
 
     // Invalid UTF-8 is found before the values are: look for the first bad byte.
@@ -499,28 +525,20 @@ private:
     {
         if (m_elementStarts.empty())
             return;
-        ondemand::document_stream stream;
-        const size_t length = end - begin;
-        const char* run = m_buffer.data() + begin;
-        if (const auto error = m_parser.iterate_many(run, length, length).get(stream); error)
-            fail(describe(error, "expected a value"), run);
         size_t next = 0;
-        for (auto it = stream.begin(); it != stream.end(); ++it) {
+        const size_t parsed = readValues(begin, end, [&](ondemand::document_reference& doc, size_t offset) {
             // Where the value starts: past the whitespace and the commas made spaces before it.
-            size_t start = begin + it.current_index();
+            size_t start = offset;
             while (start < end && isSpace(m_buffer[start]))
                 ++start;
             if (next == m_elementStarts.size() || start != m_elementStarts[next])
                 fail("expected ',' or ']'", m_buffer.data() + start);
             ++next;
-            ondemand::document_reference doc;
-            if (const auto error = (*it).get(doc); error)
-                fail(describe(error, "expected a value"), locateError(error, m_buffer.data() + start, end));
             m_flattener.setDocument(&doc);
             m_flattener.record(doc);
             m_flattener.setDocument(nullptr);
-        }
-        if (next != m_elementStarts.size() || stream.truncated_bytes() > 0)
+        });
+        if (next != m_elementStarts.size() || parsed != end)
             fail(
                 "expected ',' or ']'", m_buffer.data() + (next < m_elementStarts.size() ? m_elementStarts[next] : end));
         m_elementStarts.clear();

@@ -87,6 +87,8 @@ void TestTableLayout::writesTheTable_data()
     QTest::newRow("a field running on into a several-character delimiter")
         << QByteArray(R"({"a":"x |","b":"| y","c":" "})") << " | "
         << "." << QByteArray("a | b | c\r\n\"x |\" | | y |  \r\n");
+    QTest::newRow("a number holding the delimiter") << QByteArray(R"({"n":1.5,"t":true,"e":2e3})") << "e"
+                                                    << "." << QByteArray("nete\"e\"\r\n1.5e\"true\"e\"2e3\"\r\n");
     QTest::newRow("quoting in the header") << QByteArray(R"({"a,b":1,"q\"":2})") << ","
                                            << "." << QByteArray("\"a,b\",\"q\"\"\"\r\n1,2\r\n");
     QTest::newRow("records that are not objects")
