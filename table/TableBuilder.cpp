@@ -117,9 +117,8 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, bool lit
     const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
     m_nextColumn = column + 1;
     Cell& slot = m_cells[column];
-    slot = Cell { m_record, static_cast<uint32_t>(m_cellText.size()), static_cast<uint32_t>(cell.size()),
-        literal && m_literalsArePlain };
-    m_cellText.append(cell);
+    slot = Cell { m_record, cell, literal && m_literalsArePlain };
+    m_cellBytes += cell.size();
 }
 
 void TableBuilder::endRecord()
@@ -128,7 +127,7 @@ void TableBuilder::endRecord()
     const size_t start = m_rowLength;
     // Room for the longest the row can be (every cell quoted with every byte a quote), then written in place.
     const std::string& delimiter = m_fields.delimiter();
-    const size_t room = start + 2 * m_cellText.size() + width * (2 + delimiter.size()) + 2;
+    const size_t room = start + 2 * m_cellBytes + width * (2 + delimiter.size()) + 2;
     if (m_rowText.size() < room)
         m_rowText.resize(std::max(room, 2 * m_rowText.size()));
     char* out = m_rowText.data() + start;
@@ -140,7 +139,7 @@ void TableBuilder::endRecord()
         const Cell& cell = m_cells[column];
         if (cell.record != m_record)
             continue;
-        const std::string_view text = std::string_view(m_cellText).substr(cell.start, cell.length);
+        const std::string_view text = cell.text;
         if (cell.plain) {
             std::memcpy(out, text.data(), text.size());
             out += text.size();
@@ -157,7 +156,7 @@ void TableBuilder::endRecord()
     putLength(m_lengths, static_cast<uint32_t>(length));
     ++m_rows;
     m_bytes += length;
-    m_cellText.clear();
+    m_cellBytes = 0;
     m_nextColumn = 0;
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;

@@ -24,7 +24,8 @@ public:
     TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit = 8 << 20);
     ~TableBuilder();
 
-    // One record: its cells by key. A key given twice in a record keeps the later cell. `literal`: the
+    // One record: its cells by key. A key given twice in a record keeps the later cell. The cell's text is
+    // not copied: it must stay as it is until endRecord(). `literal`: the
     // cell is a number, true or false, which needs quotes only with a delimiter that could be in it.
     void setCell(std::string_view key, std::string_view cell, bool literal = false);
     void endRecord();
@@ -39,8 +40,7 @@ private:
     struct Cell
     {
         uint64_t record = 0; // the record it belongs to; older ones are empty
-        uint32_t start = 0;
-        uint32_t length = 0;
+        std::string_view text;
         bool plain = false; // needs no quotes
     };
     // A run of rows made with the same number of columns.
@@ -67,7 +67,7 @@ private:
     std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_columns;
     std::vector<std::string> m_keys;
     std::vector<Cell> m_cells; // of the record being made, by column
-    std::string m_cellText;
+    size_t m_cellBytes = 0; // of the record's cells
     uint64_t m_record = 1;
     // Records tend to list their keys in the same order: the column after the last one set is tried
     // before the key is looked up.

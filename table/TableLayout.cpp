@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Table {
@@ -403,6 +404,7 @@ private:
             if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
                 fail(describe(error, "expected a value"), text);
             bool tooLarge = false;
+            std::optional<size_t> lastStart;
             for (auto it = stream.begin(); it != stream.end(); ++it) {
                 ondemand::document_reference doc;
                 if (const auto error = (*it).get(doc); error) {
@@ -414,10 +416,20 @@ private:
                     }
                     fail(describe(error, "expected a value"), locateError(error, text + it.current_index(), end));
                 }
-                visit(doc, from + it.current_index());
+                lastStart = from + it.current_index();
+                visit(doc, *lastStart);
             }
-            if (!tooLarge)
-                return end - stream.truncated_bytes();
+            if (tooLarge)
+                continue;
+            // A batch that simdjson could not read may end the values without an error, counting more
+            // bytes as unread than it was given, or unread bytes it gave as values: find the fault here.
+            const size_t unread = stream.truncated_bytes();
+            if (unread > length || (lastStart && end - unread <= *lastStart)) {
+                const char* bad = locateError(simdjson::UTF8_ERROR, nullptr, end);
+                fail(bad ? "invalid UTF-8" : "expected a value",
+                    bad ? bad : m_buffer.data() + (lastStart ? *lastStart : from));
+            }
+            return end - unread;
         }
     }
 

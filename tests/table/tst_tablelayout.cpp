@@ -165,6 +165,9 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << QByteArray("[{\"a\":1},,{\"a\":2},{\"a\":3}]") << "line 1, column 10: expected a value" << QString();
     QTest::newRow("a closing brace for the array")
         << QByteArray("[{\"a\":1},{\"a\":2},{\"a\":3}}") << "line 1, column 25: expected ',' or ']'" << QString();
+    QTest::newRow("an unclosed string after a record")
+        << QByteArray("{\"\":\"q\\\"q\\\"u\\\"u o\\\"u\\\"u\"}\"u\\\"\\\"u\\\"e\xE3")
+        << "line 1, column 36: invalid UTF-8" << QString();
     QTest::newRow("a stray word") << QByteArray("{\"a\":1}\nhello\n") << "line 2, column 1: expected a value"
                                   << QString();
     QTest::newRow("nesting too deep") << QByteArray(600, '[') + QByteArray(600, ']') << "" << QString();
