@@ -34,7 +34,8 @@ bool CsvFieldWriter::needsQuotes(std::string_view field) const
 char* CsvFieldWriter::write(char* out, std::string_view field) const
 {
     if (!needsQuotes(field)) {
-        std::memcpy(out, field.data(), field.size());
+        if (!field.empty()) // an empty view may hold no pointer at all
+            std::memcpy(out, field.data(), field.size());
         return out + field.size();
     }
     *out++ = '"';

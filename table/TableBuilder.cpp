@@ -140,7 +140,7 @@ void TableBuilder::endRecord()
         if (cell.record != m_record)
             continue;
         const std::string_view text = cell.text;
-        if (cell.plain) {
+        if (cell.plain && !text.empty()) {
             std::memcpy(out, text.data(), text.size());
             out += text.size();
         } else {

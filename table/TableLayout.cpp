@@ -265,7 +265,7 @@ private:
             check(value.is_null().get(null), "invalid literal");
             if (!null)
                 fail("invalid literal", here());
-            m_table.setCell(m_key, {});
+            m_table.setCell(m_key, std::string_view(""));
             return;
         }
         }
