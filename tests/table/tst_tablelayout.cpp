@@ -284,7 +284,11 @@ private:
         for (size_t i = 0; i < chosen.size(); ++i) {
             const std::string name = names[chosen[i]];
             const std::string key = hasPrefix ? prefix + "." + name : name;
-            json += (i > 0 ? "," : "") + quoted(name) + ":" + value(key, depth, cells);
+            if (i > 0)
+                json += ',';
+            json += quoted(name);
+            json += ':';
+            json += value(key, depth, cells);
         }
         return json + "}";
     }
