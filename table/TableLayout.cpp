@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -230,7 +231,8 @@ private:
                 check(element.get(item), "expected a value, ',' or ']'");
                 m_key.resize(base);
                 m_key += m_separator;
-                m_key += std::to_string(++index);
+                char digits[24];
+                m_key.append(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr);
                 child(item, depth);
             }
             m_key.resize(base);
