@@ -22,9 +22,6 @@ QRect twips(int left, int top, int width, int height)
     return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0));
 }
 
-constexpr int delimiterOptions[] = { 1, 2, 3, 4, 5 };
-constexpr int saveOptions[] = { 6, 7 };
-
 const QString listHint
     = QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
                      "and out of window to reveal full names.");

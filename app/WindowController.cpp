@@ -17,8 +17,6 @@ namespace {
 using Action = WindowController::Action;
 using Work = WindowController::Work;
 
-constexpr int delimiterOptions[] = { 1, 2, 3, 4, 5 };
-
 } // namespace
 
 bool WindowController::allowedDuring(Action action, Work work)
@@ -332,7 +330,7 @@ void WindowController::runProgressed(double percent)
 
 void WindowController::fileProgressed(double percent)
 {
-    emit progressValueChanged(std::clamp(static_cast<int>(percent), 0, 100));
+    runProgressed(percent); // the window's one bar shows both
 }
 
 void WindowController::runFinished(const Main::RunSummary&)

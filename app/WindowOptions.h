@@ -6,6 +6,10 @@
 
 #include <array>
 
+// The numbers of the delimiter options and of the save options.
+inline constexpr int delimiterOptions[] = { 1, 2, 3, 4, 5 };
+inline constexpr int saveOptions[] = { 6, 7 };
+
 // What the window's option buttons and text boxes hold, as a conversion run reads them.
 struct WindowOptions
 {

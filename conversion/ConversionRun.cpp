@@ -253,14 +253,9 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
     const QString& spillFolder, const QString& delimiter, const CsvOptions& options)
 {
     const QString& inputPath = source.path;
-    QFile file(inputPath);
+    QFile file;
     QIODevice* input = source.stream;
-    if (!input && !trapFor(readLocation).at(1, [&] {
-            if (QFileInfo(inputPath).isDir())
-                throw FileError(QStringLiteral("Cannot read \"%1\": it is a folder").arg(inputPath));
-            if (!file.open(QIODevice::ReadOnly))
-                throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(inputPath, file.errorString()));
-        }))
+    if (!input && !trapFor(readLocation).at(1, [&] { openInputFile(file, inputPath); }))
         return false;
     if (!input)
         input = &file;

@@ -53,13 +53,19 @@ qsizetype decodableLength(QByteArrayView bytes)
 #endif
 }
 
-std::u16string readFileText(const QString& path, int64_t maxLength)
+void openInputFile(QFile& file, const QString& path)
 {
-    QFile file(path);
     if (QFileInfo(path).isDir())
         throw FileError(QStringLiteral("Cannot read \"%1\": it is a folder").arg(path));
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+}
+
+std::u16string readFileText(const QString& path, int64_t maxLength)
+{
+    QFile file;
+    openInputFile(file, path);
     return readText(file, path, maxLength);
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QFile;
 class QIODevice;
 
 #include <cstdint>
@@ -23,7 +24,10 @@ inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 // text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
 std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength);
 
-// The same for the rest of what an open device gives; messages call it `name`.
+// Opens `file` to read the file at `path`. Throws FileError when it cannot be read or is a folder.
+void openInputFile(QFile& file, const QString& path);
+
+// The same as readFileText for the rest of what an open device gives; messages call it `name`.
 std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength = maxTextLength);
 
 // How much of the front of `bytes` holds whole characters of the system's encoding: all but an

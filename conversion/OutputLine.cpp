@@ -1,11 +1,9 @@
 #include "OutputLine.h"
 
-#include "FileError.h"
 #include "FileWrite.h"
+#include "TableDevices.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QTemporaryFile>
 
 namespace Main {
 namespace {
@@ -48,42 +46,21 @@ void OutputLine::encodeText()
     m_text.clear();
 }
 
-QString OutputLine::spillFolder() const
-{
-    return m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
-}
-
-QString OutputLine::spillTarget() const
-{
-    // Messages name the folder: the temporary file's own name means nothing to the user.
-    return QStringLiteral("a temporary file in ") + quotedPath(spillFolder());
-}
-
 void OutputLine::spill()
 {
-    const QString target = spillTarget();
-    if (!m_spill) {
-        m_spill = std::make_unique<QTemporaryFile>(spillFolder() + QStringLiteral("/zentavo-XXXXXX.tmp"));
-        if (!m_spill->open())
-            throw FileError(cannotWrite(target, m_spill->errorString()));
-    }
-    writeAll(*m_spill, m_bytes, target);
-    flushAll(*m_spill, target);
+    if (!m_spill)
+        m_spill = temporaryScratch(m_spillFolder)();
+    m_spill->write(std::string_view(m_bytes.constData(), static_cast<size_t>(m_bytes.size())));
     m_bytes.resize(0); // keeps its room for what comes next
 }
 
 void OutputLine::writeTo(QIODevice& device, const QString& target) const
 {
     if (m_spill) {
-        if (!m_spill->seek(0))
-            throw FileError(QStringLiteral("Cannot read %1: %2").arg(spillTarget(), m_spill->errorString()));
-        QByteArray block;
-        while (!m_spill->atEnd()) {
-            block = m_spill->read(copyBlock);
-            if (block.isEmpty())
-                throw FileError(QStringLiteral("Cannot read %1: %2").arg(spillTarget(), m_spill->errorString()));
-            writeAll(device, block, target);
-        }
+        m_spill->rewind();
+        QByteArray block(copyBlock, Qt::Uninitialized);
+        while (const size_t got = m_spill->read(block.data(), static_cast<size_t>(block.size())))
+            writeAll(device, QByteArrayView(block.constData(), static_cast<qsizetype>(got)), target);
     }
     writeAll(device, m_bytes, target);
 }

@@ -9,7 +9,10 @@
 #include <memory>
 
 class QIODevice;
-class QTemporaryFile;
+
+namespace Table {
+class ScratchFile;
+}
 
 namespace Main {
 
@@ -48,14 +51,12 @@ private:
     static constexpr size_t settleLength = 32768;
     void encodeText();
     void spill();
-    QString spillFolder() const;
-    QString spillTarget() const;
 
     QString m_spillFolder;
     QStringEncoder m_encoder;
     TextLine m_text;
     QByteArray m_bytes;
-    std::unique_ptr<QTemporaryFile> m_spill;
+    std::unique_ptr<Table::ScratchFile> m_spill;
 };
 
 } // namespace Main

@@ -13,8 +13,9 @@ class TemporaryScratch : public Table::ScratchFile
 {
 public:
     explicit TemporaryScratch(const QString& folder)
-        : m_file((folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/zentavo-XXXXXX.tmp"))
-        , m_target(QStringLiteral("a temporary file in ") + quotedPath(folder.isEmpty() ? QDir::tempPath() : folder))
+        : m_file(folder + QStringLiteral("/zentavo-XXXXXX.tmp"))
+        // Messages name the folder: the temporary file's own name means nothing to the user.
+        , m_target(QStringLiteral("a temporary file in ") + quotedPath(folder))
     {
         if (!m_file.open())
             throw FileError(cannotWrite(m_target, m_file.errorString()));
@@ -71,7 +72,8 @@ void DeviceOutput::write(std::string_view bytes)
 
 Table::ScratchFactory temporaryScratch(const QString& folder)
 {
-    return [folder] { return std::make_unique<TemporaryScratch>(folder); };
+    const QString where = folder.isEmpty() ? QDir::tempPath() : folder;
+    return [where] { return std::make_unique<TemporaryScratch>(where); };
 }
 
 } // namespace Main

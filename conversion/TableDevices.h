@@ -38,7 +38,8 @@ private:
     QString m_target;
 };
 
-// Scratch files in `folder` (the system's temporary folder when empty), removed when dropped.
+// Scratch files in `folder` (the system's temporary folder when empty), removed when dropped. Failures
+// name the folder.
 Table::ScratchFactory temporaryScratch(const QString& folder);
 
 } // namespace Main

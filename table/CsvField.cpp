@@ -50,22 +50,9 @@ char* CsvFieldWriter::write(char* out, std::string_view field) const
 
 void CsvFieldWriter::append(std::string& line, std::string_view field) const
 {
-    if (!needsQuotes(field)) {
-        line.append(field);
-        return;
-    }
-    line += '"';
-    for (size_t start = 0;;) {
-        const size_t quote = field.find('"', start);
-        if (quote == std::string_view::npos) {
-            line.append(field.substr(start));
-            break;
-        }
-        line.append(field.substr(start, quote + 1 - start));
-        line += '"';
-        start = quote + 1;
-    }
-    line += '"';
+    const size_t start = line.size();
+    line.resize(start + 2 * field.size() + 2);
+    line.resize(static_cast<size_t>(write(line.data() + start, field) - line.data()));
 }
 
 } // namespace Table

@@ -33,9 +33,6 @@ public:
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
 
-    size_t columnCount() const { return m_keys.size(); }
-    uint64_t rowCount() const { return m_rows; }
-
 private:
     struct Cell
     {

@@ -55,7 +55,9 @@ private slots:
     void outOfMemoryNamesTheFile();
 
 private:
-    Outcome convert(const QStringList& arguments, const std::function<void()>& inChild = {});
+    // Runs the converter in the test folder; `standardInput` is what it reads from standard input.
+    Outcome convert(
+        const QStringList& arguments, const std::function<void()>& inChild = {}, const QByteArray& standardInput = {});
     QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
@@ -68,13 +70,16 @@ void TestConvertCli::init()
     QVERIFY(m_dir->isValid());
 }
 
-Outcome TestConvertCli::convert(const QStringList& arguments, const std::function<void()>& inChild)
+Outcome TestConvertCli::convert(
+    const QStringList& arguments, const std::function<void()>& inChild, const QByteArray& standardInput)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
     if (inChild)
         process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(ZENTAVO_CONVERT), arguments);
+    process.write(standardInput);
+    process.closeWriteChannel();
     Outcome outcome;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return outcome;
@@ -179,16 +184,11 @@ void TestConvertCli::standardInputToStandardOutput()
 {
     // "-" among files: its CSV goes to standard output, the others' to their files.
     write("a.json", R"({"a":1})");
-    QProcess process;
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--delimiter", ";", "a.json", "-" });
-    QVERIFY(process.waitForStarted());
-    process.write("{\"name\":\"Ann\"}\n{\"name\":\"Bob\"}\n");
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(process.readAllStandardError(), QByteArray());
-    QCOMPARE(process.readAllStandardOutput(), QByteArray("name;name;\r\nAnn;Bob;\r\n"));
+    const Outcome outcome
+        = convert({ "--delimiter", ";", "a.json", "-" }, {}, "{\"name\":\"Ann\"}\n{\"name\":\"Bob\"}\n");
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.out, QByteArray("name;name;\r\nAnn;Bob;\r\n"));
     QCOMPARE(readBytes(path("a.csv")), QByteArray("a;\r\n1;\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "a.csv", "a.json" }));
 }
@@ -335,15 +335,9 @@ void TestConvertCli::writesTables()
                    "1,a,b,\"Smith, John\",\r\n2,,,,\r\n"));
     QCOMPARE(readBytes(path("broken.csv")), QByteArray("earlier"));
     // From standard input to standard output.
-    QProcess process;
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--table", "--delimiter", ";", "-" });
-    QVERIFY(process.waitForStarted());
-    process.write("{\"a\":1}\n{\"b\":\"x;y\"}\n");
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(process.readAllStandardOutput(), QByteArray("a;b\r\n1;\r\n;\"x;y\"\r\n"));
+    const Outcome piped = convert({ "--table", "--delimiter", ";", "-" }, {}, "{\"a\":1}\n{\"b\":\"x;y\"}\n");
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, QByteArray("a;b\r\n1;\r\n;\"x;y\"\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)
