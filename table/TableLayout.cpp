@@ -1,13 +1,15 @@
 #include "TableLayout.h"
 
+#include "ArraySplitter.h"
+#include "ReadFailure.h"
 #include "TableBuilder.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -15,22 +17,6 @@ namespace Table {
 namespace {
 
 namespace ondemand = simdjson::ondemand;
-
-// The bytes the splitting of a large array looks at: outside strings, and inside them.
-constexpr auto byteSet(std::string_view bytes)
-{
-    std::array<bool, 256> set {};
-    for (const char c : bytes)
-        set[static_cast<unsigned char>(c)] = true;
-    return set;
-}
-constexpr auto arrayStructure = byteSet("\"[]{},");
-constexpr auto stopsString = byteSet("\"\\");
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 // A place in the text as people count it: lines from 1, and columns from 1 in characters.
 struct TextPosition
@@ -54,18 +40,6 @@ struct TextPosition
             std::count_if(from, end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     }
 };
-
-// A failure met while reading, at a place in the current window.
-struct Failure
-{
-    std::string what;
-    const char* at;
-};
-
-[[noreturn]] void fail(std::string what, const char* at)
-{
-    throw Failure { std::move(what), at };
-}
 
 std::string describe(simdjson::error_code error, const char* context)
 {
@@ -124,7 +98,7 @@ bool isJsonNumber(std::string_view text)
 
 std::string_view trimmed(std::string_view token)
 {
-    while (!token.empty() && isSpace(token.back()))
+    while (!token.empty() && isJsonSpace(token.back()))
         token.remove_suffix(1);
     return token;
 }
@@ -189,7 +163,7 @@ private:
     void check(simdjson::error_code error, const char* context) const
     {
         if (error != simdjson::SUCCESS)
-            fail(describe(error, context), here());
+            failAt(describe(error, context), here());
     }
 
     template <typename Value> void walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth)
@@ -197,7 +171,7 @@ private:
         switch (type) {
         case ondemand::json_type::object: {
             if (depth >= maxNesting)
-                fail("nesting too deep", here());
+                failAt("nesting too deep", here());
             ondemand::object object;
             check(value.get_object().get(object), "expected an object");
             const size_t base = m_key.size();
@@ -221,7 +195,7 @@ private:
         }
         case ondemand::json_type::array: {
             if (depth >= maxNesting)
-                fail("nesting too deep", here());
+                failAt("nesting too deep", here());
             ondemand::array array;
             check(value.get_array().get(array), "expected an array");
             const size_t base = m_key.size();
@@ -252,7 +226,7 @@ private:
             check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
             token = trimmed(token);
             if (!isJsonNumber(token))
-                fail("invalid number", token.data());
+                failAt("invalid number", token.data());
             m_table.setCell(m_key, token, true);
             return;
         }
@@ -266,12 +240,12 @@ private:
             bool null = false;
             check(value.is_null().get(null), "invalid literal");
             if (!null)
-                fail("invalid literal", here());
+                failAt("invalid literal", here());
             m_table.setCell(m_key, std::string_view(""));
             return;
         }
         }
-        fail("expected a value", here());
+        failAt("expected a value", here());
     }
 
     void child(ondemand::value value, int depth)
@@ -303,7 +277,7 @@ public:
     {
         try {
             readWindows();
-        } catch (const Failure& failure) {
+        } catch (const ReadFailure& failure) {
             throw TableError(placeOf(failure.at) + failure.what);
         }
     }
@@ -316,7 +290,7 @@ private:
             fill(window);
             skipByteOrderMark();
             size_t start = 0;
-            while (start < m_length && isSpace(m_buffer[start]))
+            while (start < m_length && isJsonSpace(m_buffer[start]))
                 ++start;
             if (start == m_length) {
                 drop(m_length);
@@ -342,7 +316,7 @@ private:
                 continue;
             }
             if (m_ended)
-                fail("the file ends inside a value", m_buffer.data() + start);
+                failAt("the file ends inside a value", m_buffer.data() + start);
             // One value larger than the window: it must be held whole anyway.
             window = std::max(window, m_length) * 2;
         }
@@ -353,15 +327,23 @@ private:
     {
         if (m_buffer.size() < size + simdjson::SIMDJSON_PADDING)
             m_buffer.resize(size + simdjson::SIMDJSON_PADDING);
-        while (!m_ended && m_length < size) {
-            const size_t got = m_in.read(m_buffer.data() + m_length, size - m_length);
-            if (got == 0)
-                m_ended = true;
-            m_length += got;
-            m_read += got;
-        }
+        m_length = readUpTo(m_buffer, m_length, size);
         if (m_progress)
             m_progress(m_read);
+    }
+
+    // Reads into `buffer`, which holds `length` bytes, until it holds `size` or the input ends; returns
+    // the length.
+    size_t readUpTo(std::vector<char>& buffer, size_t length, size_t size)
+    {
+        while (!m_ended && length < size) {
+            const size_t got = m_in.read(buffer.data() + length, size - length);
+            if (got == 0)
+                m_ended = true;
+            length += got;
+            m_read += got;
+        }
+        return length;
     }
 
     void skipByteOrderMark()
@@ -372,27 +354,35 @@ private:
             m_atStart = false;
     }
 
-    // Drops the first `count` bytes of the window, keeping count of their lines and columns.
+    // Drops the first `count` bytes of the window.
     void drop(size_t count)
     {
-        m_dropped = placeAt(count);
-        m_cursor = count <= m_cursorOffset ? m_cursor : m_dropped;
-        m_cursorOffset = count <= m_cursorOffset ? m_cursorOffset - count : 0;
+        forget(count);
         std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
         m_length -= count;
+    }
+
+    // The window's first `count` bytes are done with: their lines and columns are counted.
+    void forget(size_t count)
+    {
+        m_dropped = placeAt(count);
+        m_cursor = m_dropped;
+        m_cursorOffset = 0;
     }
 
     // Reads the whole values of the window's first `end` bytes; returns how many bytes they took.
     size_t readDocuments(size_t end)
     {
-        return readValues(0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); });
+        return readValues(
+            0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); }, true);
     }
 
     // Calls `visit` with each whole value in [begin, end) of the window and the offset where its text
     // starts (whitespace before it included); returns where the whole values end. Values are parsed in
     // batches, simdjson finding the next batch's structure on a second thread meanwhile; a value larger
-    // than a batch is read with one batch for the rest.
-    template <typename Visit> size_t readValues(size_t begin, size_t end, Visit&& visit)
+    // than a batch is read with one batch for the rest, unless it is an array and `leaveLargeArrays` is
+    // set: then the values end there, for the array to be split.
+    template <typename Visit> size_t readValues(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays = false)
     {
         size_t from = begin;
         // An eighth of the window: several batches a window, so that their parsing overlaps.
@@ -404,7 +394,7 @@ private:
             const char* text = m_buffer.data() + from;
             ondemand::document_stream stream;
             if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
-                fail(describe(error, "expected a value"), text);
+                failAt(describe(error, "expected a value"), text);
             bool tooLarge = false;
             std::optional<size_t> lastStart;
             for (auto it = stream.begin(); it != stream.end(); ++it) {
@@ -412,11 +402,13 @@ private:
                 if (const auto error = (*it).get(doc); error) {
                     if (error == simdjson::CAPACITY && batch < length) {
                         from += it.current_index();
+                        if (leaveLargeArrays && startsArray(from, end))
+                            return from;
                         batch = end - from;
                         tooLarge = true;
                         break;
                     }
-                    fail(describe(error, "expected a value"), locateError(error, text + it.current_index(), end));
+                    failAt(describe(error, "expected a value"), locateError(error, text + it.current_index(), end));
                 }
                 lastStart = from + it.current_index();
                 visit(doc, *lastStart);
@@ -428,11 +420,18 @@ private:
             const size_t unread = stream.truncated_bytes();
             if (unread > length || (lastStart && end - unread <= *lastStart)) {
                 const char* bad = locateError(simdjson::UTF8_ERROR, nullptr, end);
-                fail(bad ? "invalid UTF-8" : "expected a value",
+                failAt(bad ? "invalid UTF-8" : "expected a value",
                     bad ? bad : m_buffer.data() + (lastStart ? *lastStart : from));
             }
             return end - unread;
         }
+    }
+
+    bool startsArray(size_t at, size_t end) const
+    {
+        while (at < end && isJsonSpace(m_buffer[at]))
+            ++at;
+        return at < end && m_buffer[at] == '[';
     }
 
     // Invalid UTF-8 is found before the values are: look for the first bad byte.
@@ -455,107 +454,79 @@ private:
     }
 
     // A top-level array too large for the window: its elements are found by their commas, which become
-    // spaces, and the run of whole elements is parsed where it stands, as values one after another. Memory
-    // holds a window rather than the whole array, and places in the window are places in the file. The
-    // window starts at "[".
+    // spaces, and each run of whole elements is parsed where it stands, as values one after another.
+    // Memory holds a window or two rather than the whole array, and places in the window are places in
+    // the file. While one window's elements are parsed, a second thread reads the next window and splits
+    // it. The window starts at "[".
     void readLargeArray()
     {
-        size_t at = 1;
-        size_t elementStart = 1; // of the element being scanned
+        ArraySplitter splitter;
+        splitter.scan(m_buffer.data(), m_length);
         size_t runStart = 1; // of the first element not yet parsed
-        int depth = 0;
-        bool inString = false;
-        bool afterComma = false;
-        m_elementStarts.clear();
         for (;;) {
-            for (; at < m_length; ++at) {
-                if (inString) {
-                    // Straight to the next quote or backslash.
-                    while (at < m_length && !stopsString[static_cast<unsigned char>(m_buffer[at])])
-                        ++at;
-                    if (at == m_length)
-                        break;
-                    if (m_buffer[at] == '\\')
-                        ++at; // the escaped character, whatever it is
-                    else
-                        inString = false;
-                    continue;
-                }
-                // Straight to the next byte that matters here.
-                while (at < m_length && !arrayStructure[static_cast<unsigned char>(m_buffer[at])])
-                    ++at;
-                if (at == m_length)
-                    break;
-                const char c = m_buffer[at];
-                if (c == '"') {
-                    inString = true;
-                } else if (c == '[' || c == '{') {
-                    ++depth;
-                } else if (c == ']' || c == '}') {
-                    if (depth > 0) {
-                        --depth;
-                        continue;
-                    }
-                    if (c == '}')
-                        fail("expected ',' or ']'", m_buffer.data() + at);
-                    addElement(elementStart, at, afterComma || !m_elementStarts.empty());
-                    readElements(runStart, at);
-                    drop(at + 1);
-                    return;
-                } else if (depth == 0) { // a comma
-                    addElement(elementStart, at, true);
-                    m_buffer[at] = ' ';
-                    elementStart = at + 1;
-                    afterComma = true;
-                }
+            if (const auto closing = splitter.closing()) {
+                readElements(splitter.takeElementStarts(), runStart, *closing);
+                drop(*closing + 1);
+                return;
+            }
+            const size_t unfinished = splitter.unfinishedStart();
+            if (const auto& fault = splitter.fault()) {
+                readElements(splitter.takeElementStarts(), runStart, unfinished);
+                failAt(fault->what, m_buffer.data() + fault->offset);
             }
             if (m_ended)
-                fail("the file ends inside a value", m_buffer.data() + m_length);
+                failAt("the file ends inside a value", m_buffer.data() + m_length);
             // The whole elements go now; the unfinished one waits for more of the array.
-            readElements(runStart, elementStart);
-            drop(elementStart);
-            at -= elementStart;
-            elementStart = 0;
+            const std::vector<size_t> elements = splitter.takeElementStarts();
+            auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
+            readElements(elements, runStart, unfinished);
+            ahead.wait();
+            forget(unfinished);
+            m_buffer.swap(m_spare);
+            m_length = m_spareLength;
             runStart = 0;
-            fill(std::max(m_initialWindow, m_length * 2));
+            ahead.get(); // what reading or splitting the new window met
+            if (m_progress)
+                m_progress(m_read);
         }
     }
 
-    // The element in [begin, end) of the window; `required`: a comma stands before or after it.
-    void addElement(size_t begin, size_t end, bool required)
+    // On the second thread, while the window's whole elements are parsed: the spare window gets the
+    // unfinished element, which starts at `unfinished`, and the input after it, split on. It takes twice
+    // the element's size when the element fills the window.
+    void readAhead(size_t unfinished, ArraySplitter& splitter)
     {
-        while (begin < end && isSpace(m_buffer[begin]))
-            ++begin;
-        if (begin == end) {
-            if (required)
-                fail("expected a value", m_buffer.data() + begin);
-            return;
-        }
-        m_elementStarts.push_back(begin);
+        const size_t carried = m_length - unfinished;
+        const size_t size = std::max(m_initialWindow, carried * 2);
+        if (m_spare.size() < size + simdjson::SIMDJSON_PADDING)
+            m_spare.resize(size + simdjson::SIMDJSON_PADDING);
+        std::memcpy(m_spare.data(), m_buffer.data() + unfinished, carried);
+        m_spareLength = readUpTo(m_spare, carried, size);
+        splitter.forget(unfinished);
+        splitter.scan(m_spare.data(), m_spareLength);
     }
 
-    // Parses the elements in [begin, end) of the window: each must be exactly one value.
-    void readElements(size_t begin, size_t end)
+    // Parses the elements in [begin, end) of the window, which start at `starts`: each must be exactly
+    // one value.
+    void readElements(const std::vector<size_t>& starts, size_t begin, size_t end)
     {
-        if (m_elementStarts.empty())
+        if (starts.empty())
             return;
         size_t next = 0;
         const size_t parsed = readValues(begin, end, [&](ondemand::document_reference& doc, size_t offset) {
             // Where the value starts: past the whitespace and the commas made spaces before it.
             size_t start = offset;
-            while (start < end && isSpace(m_buffer[start]))
+            while (start < end && isJsonSpace(m_buffer[start]))
                 ++start;
-            if (next == m_elementStarts.size() || start != m_elementStarts[next])
-                fail("expected ',' or ']'", m_buffer.data() + start);
+            if (next == starts.size() || start != starts[next])
+                failAt("expected ',' or ']'", m_buffer.data() + start);
             ++next;
             m_flattener.setDocument(&doc);
             m_flattener.record(doc);
             m_flattener.setDocument(nullptr);
         });
-        if (next != m_elementStarts.size() || parsed != end)
-            fail(
-                "expected ',' or ']'", m_buffer.data() + (next < m_elementStarts.size() ? m_elementStarts[next] : end));
-        m_elementStarts.clear();
+        if (next != starts.size() || parsed != end)
+            failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
     }
 
     // Places are asked for in order, so counting goes on from the last one asked for.
@@ -595,7 +566,8 @@ private:
     TextPosition m_dropped; // where the window's first byte stands
     TextPosition m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
-    std::vector<size_t> m_elementStarts; // in the window, of the elements not yet parsed
+    std::vector<char> m_spare; // the next window of a large array, read ahead
+    size_t m_spareLength = 0;
 };
 
 } // namespace

@@ -40,6 +40,31 @@ Written convert(const std::string& json, const TableOptions& given, bool tiny)
     return written;
 }
 
+// Gives a few bytes at a time, then fails as a disk may.
+class FailingInput : public InputBytes
+{
+public:
+    FailingInput(std::string text, size_t failAt)
+        : m_text(std::move(text))
+        , m_failAt(failAt)
+    {
+    }
+    size_t read(char* into, size_t capacity) override
+    {
+        if (m_at >= m_failAt)
+            throw std::runtime_error("the disk went away");
+        const size_t count = std::min({ capacity, size_t(5), m_text.size() - m_at });
+        std::memcpy(into, m_text.data() + m_at, count);
+        m_at += count;
+        return count;
+    }
+
+private:
+    std::string m_text;
+    size_t m_failAt;
+    size_t m_at = 0;
+};
+
 std::string utf8(const QString& text)
 {
     return text.toStdString();
@@ -57,6 +82,8 @@ private slots:
     void writesTheTable();
     void refusesWhatIsNotStrictJson_data();
     void refusesWhatIsNotStrictJson();
+    void aFailedReadStopsTheTable_data();
+    void aFailedReadStopsTheTable();
     void roundTrip_data();
     void roundTrip();
 };
@@ -163,6 +190,8 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << "line 1, column 18: expected ',' or ']'";
     QTest::newRow("records with two commas")
         << QByteArray("[{\"a\":1},,{\"a\":2},{\"a\":3}]") << "line 1, column 10: expected a value" << QString();
+    QTest::newRow("a fault before a fault the split finds")
+        << QByteArray("[{\"a\":tru},,{\"b\":1}]") << "line 1, column 7: invalid literal" << QString();
     QTest::newRow("a closing brace for the array")
         << QByteArray("[{\"a\":1},{\"a\":2},{\"a\":3}}") << "line 1, column 25: expected ',' or ']'" << QString();
     QTest::newRow("an unclosed string after a record")
@@ -297,6 +326,47 @@ private:
 };
 
 } // namespace
+
+void TestTableLayout::aFailedReadStopsTheTable_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<bool>("recordBeforeRead"); // a malformed first record is met before the failed read
+    // Small windows: a large array's next window is read on a second thread while the current one is
+    // parsed; what fails there must still reach the caller, after the faults that come before it.
+    const QByteArray records = R"([{"a":1},{"b":2},{"c":3},{"d":4},{"e":5},{"f":6},{"g":7}])";
+    QTest::newRow("in the first window") << records << 10 << false;
+    QTest::newRow("in a window read ahead") << records << 40 << true;
+    QTest::newRow("JSON Lines") << QByteArray("{\"a\":1}\n{\"b\":2}\n{\"c\":3}\n{\"d\":4}\n") << 20 << true;
+}
+
+void TestTableLayout::aFailedReadStopsTheTable()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, failAt);
+    QFETCH(bool, recordBeforeRead);
+    TableOptions options;
+    options.windowBytes = 16;
+    MemoryOutput out;
+    // What the table ended with: a fault in the JSON, or the failed read.
+    const auto outcome = [&](const QByteArray& text) -> std::string {
+        FailingInput in(text.toStdString(), static_cast<size_t>(failAt));
+        try {
+            writeTable(in, out, options, memoryScratch());
+            return "a table";
+        } catch (const TableError&) {
+            return "malformed";
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    };
+    QCOMPARE(outcome(json), "the disk went away");
+    QCOMPARE(QByteArray::fromStdString(out.text), QByteArray());
+    // What comes first in the file is what is reported.
+    QByteArray malformed = json;
+    malformed.replace("1", "x");
+    QCOMPARE(outcome(malformed), recordBeforeRead ? "malformed" : "the disk went away");
+}
 
 void TestTableLayout::roundTrip_data()
 {
