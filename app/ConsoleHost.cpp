@@ -59,11 +59,8 @@ void ConsoleHost::reportError(const Main::ErrorReport& report)
 void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
 {
     if (file.complaint) {
-        warn(QStringLiteral("%1: the JSON is malformed at line %2, column %3: %4 (converted leniently)")
-                 .arg(file.inputPath)
-                 .arg(file.complaint->line)
-                 .arg(file.complaint->column)
-                 .arg(file.complaint->text));
+        warn(QStringLiteral("%1: %2 (converted leniently)")
+                 .arg(file.inputPath, Main::describeComplaint(*file.complaint)));
     }
     if (file.outputPath == Main::standardStreamItem)
         return;

@@ -1,5 +1,7 @@
 #include "FileListView.h"
 
+#include "DrawnIcons.h"
+
 #include "json/Error.h"
 
 #include <QDragMoveEvent>
@@ -20,6 +22,35 @@ QTreeWidgetItem* listItem(const QTreeWidget& list, int index)
     if (!item)
         throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
     return item;
+}
+
+// Where an item keeps its mark's result; the icon and tooltip show it.
+constexpr int markRole = Qt::UserRole;
+
+// The desktop theme's icon where it has one that fits, else our own.
+QIcon markIcon(ItemMark::Result result)
+{
+    switch (result) {
+    case ItemMark::Result::None:
+        break;
+    case ItemMark::Result::Converted:
+        return QIcon::fromTheme(QStringLiteral("emblem-default"), drawnIcon(QStringLiteral(":/mark-converted.svg")));
+    case ItemMark::Result::ConvertedLeniently:
+        return QIcon::fromTheme(QStringLiteral("dialog-warning"), drawnIcon(QStringLiteral(":/mark-lenient.svg")));
+    case ItemMark::Result::Failed:
+        return QIcon::fromTheme(QStringLiteral("dialog-error"), drawnIcon(QStringLiteral(":/mark-failed.svg")));
+    }
+    return {};
+}
+
+// Exchanges what two rows hold: path, mark, icon and tooltip.
+void swapRows(QTreeWidgetItem* first, QTreeWidgetItem* second)
+{
+    for (const int role : { int(Qt::DisplayRole), markRole, int(Qt::DecorationRole), int(Qt::ToolTipRole) }) {
+        const QVariant kept = first->data(0, role);
+        first->setData(0, role, second->data(0, role));
+        second->setData(0, role, kept);
+    }
 }
 
 } // namespace
@@ -71,6 +102,20 @@ void FileListView::remove(int index)
 void FileListView::clear()
 {
     QTreeWidget::clear();
+}
+
+ItemMark FileListView::itemMark(int index) const
+{
+    const QTreeWidgetItem* item = listItem(*this, index);
+    return ItemMark { static_cast<ItemMark::Result>(item->data(0, markRole).toInt()), item->toolTip(0) };
+}
+
+void FileListView::setItemMark(int index, const ItemMark& mark)
+{
+    QTreeWidgetItem* item = listItem(*this, index);
+    item->setData(0, markRole, static_cast<int>(mark.result));
+    item->setIcon(0, markIcon(mark.result));
+    item->setToolTip(0, mark.detail);
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event)
@@ -155,9 +200,7 @@ void FileListView::continueDrag(QPoint position)
         return;
     const int from = indexOfTopLevelItem(dragItem);
     const int to = indexOfTopLevelItem(hovered);
-    const QString dragged = dragItem->text(0);
-    dragItem->setText(0, hovered->text(0));
-    hovered->setText(0, dragged);
+    swapRows(dragItem, hovered);
     // Selecting a row would also bring it wholly into view; while dragging, only the edge rule scrolls.
     const bool scrollsToCurrent = hasAutoScroll();
     setAutoScroll(false);

@@ -9,7 +9,8 @@
 
 #include <optional>
 
-// The file list control: one column of full paths, no tree, no icons. It takes drops of local files and
+// The file list control: one column of full paths, no tree; after a run, an icon and a tooltip on each
+// converted item say what became of it. It takes drops of local files and
 // folders, removes the selected item on Delete or a double-click, and moves an item up or down the list
 // as it is dragged with the mouse, scrolling near its edges. Whether removing is allowed is not its to
 // decide: it asks by a signal.
@@ -26,6 +27,8 @@ public:
     void append(const QString& path) override;
     void remove(int index) override;
     void clear() override;
+    ItemMark itemMark(int index) const override;
+    void setItemMark(int index, const ItemMark& mark) override;
 
     // The pointer over the list while an item is dragged; the arrow when there is none.
     void setDragPointer(std::optional<QCursor> pointer) { m_dragPointer = std::move(pointer); }

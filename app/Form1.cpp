@@ -1,9 +1,11 @@
 #include "Form1.h"
 
 #include "CursorFile.h"
+#include "DrawnIcons.h"
 #include "StartUp.h"
 
 #include "filelist/Admission.h"
+#include "filelist/ProgramData.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,7 +13,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -40,27 +41,6 @@ QFont buttonFont()
     font.setPointSizeF(11.25);
     font.setBold(true);
     return font;
-}
-
-// The program's icon, drawn here: a sheet with braces turning into rows.
-QIcon applicationIcon()
-{
-    QPixmap image(64, 64);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 70, 120), 3));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(8, 4, 48, 56), 6, 6);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(8, 6, 48, 26), Qt::AlignCenter, QStringLiteral("{ }"));
-    painter.setPen(QPen(QColor(30, 140, 80), 4));
-    for (int row = 0; row < 3; ++row)
-        painter.drawLine(QPointF(16, 38 + row * 7), QPointF(48, 38 + row * 7));
-    return QIcon(image);
 }
 
 } // namespace
@@ -242,14 +222,14 @@ void Form1::Form_Load()
     const QString programFolder = m_controller.settings().programFolder;
     trap.at(1, [&] { ApplySkin(); });
     trap.at(2, [&] { setWindowTitle(productName); });
-    trap.at(3, [&] { setWindowIcon(applicationIcon()); });
+    trap.at(3, [&] { setWindowIcon(drawnIcon(applicationIconDrawing)); });
     trap.at(4, [&] { m_controller.setApplicationTitle(applicationTitleFor(productName)); });
     trap.at(5, [&] {
-        const QString handFile = programFolder + QStringLiteral("/HAND-M.CUR");
+        const QString handFile = ProgramData::path(programFolder, QStringLiteral("HAND-M.CUR"));
         if (FileExists(handFile))
             m_handPointer = loadCursorFile(handFile);
         // The list's pointer while an item is dragged.
-        const QString dragFile = programFolder + QStringLiteral("/drag.ico");
+        const QString dragFile = ProgramData::path(programFolder, QStringLiteral("drag.ico"));
         if (FileExists(dragFile))
             ListView1->setDragPointer(loadCursorFile(dragFile));
         showBusy(false);
@@ -280,7 +260,7 @@ void Form1::Form_Load()
 
 void Form1::ApplySkin()
 {
-    if (!FileExists(m_controller.settings().programFolder + QStringLiteral("/x/o.cjs")))
+    if (!FileExists(ProgramData::path(m_controller.settings().programFolder, QStringLiteral("x/o.cjs"))))
         return;
     // The skin's colours: the window, its frames and option buttons take the colour of button faces.
     QPalette skinned = palette();

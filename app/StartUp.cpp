@@ -1,9 +1,9 @@
 #include "StartUp.h"
 
-#include "conversion/FileError.h"
 #include "conversion/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString applicationTitleFor(const QString& name)
@@ -19,10 +19,21 @@ QString applicationTitleFor(const QString& name)
 
 QString GetDesktopFolder()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw Main::FileError(QStringLiteral("The desktop folder cannot be found"));
-    return QDir::toNativeSeparators(desktop) + Main::pathSeparator;
+    // On Linux, the XDG user directories name the desktop folder (~/Desktop unless the user chose
+    // another). It need not exist: a first run must not then fail with "Folder does not exist".
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir::toNativeSeparators(folder) + Main::pathSeparator;
+}
+
+QStringList filesFromCommandLine(const QStringList& arguments, const QString& workingFolder)
+{
+    QStringList paths;
+    const QDir from(workingFolder);
+    for (const QString& argument : arguments)
+        paths << QDir::toNativeSeparators(QDir::cleanPath(from.absoluteFilePath(argument)));
+    return paths;
 }
 
 void OpenHomePageAtRandom(Platform& platform, const QString& homePage)

@@ -2,12 +2,15 @@
 
 #include "StartUp.h"
 
+#include "conversion/ConvertText.h"
 #include "conversion/ErrorBoxTexts.h"
 #include "conversion/Paths.h"
 #include "filelist/AddFiles.h"
+#include "filelist/ProgramData.h"
 #include "filelist/SampleFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -60,10 +63,10 @@ bool WindowController::allows(Action action) const
 Main::ErrorTrap WindowController::trapFor(const QString& routine)
 {
     return Main::ErrorTrap(
-        QStringLiteral("Form1.") + routine, [this](const Main::ErrorReport& report) { reportError(report); });
+        QStringLiteral("Form1.") + routine, [this](const Main::ErrorReport& report) { showErrorBox(report); });
 }
 
-void WindowController::reportError(const Main::ErrorReport& report)
+void WindowController::showErrorBox(const Main::ErrorReport& report)
 {
     m_platform.showMessage(m_owner, Main::errorBoxTitle, Main::applicationErrorText(report, m_settings.supportAddress),
         Platform::Icon::Warning, Platform::Buttons::Ok);
@@ -194,7 +197,7 @@ void WindowController::pause(double seconds)
 AddFolder::ScanHooks WindowController::scanHooks()
 {
     return AddFolder::ScanHooks { [this] { yield(); },
-        [this](const Main::ErrorReport& report) { reportError(report); } };
+        [this](const Main::ErrorReport& report) { showErrorBox(report); } };
 }
 
 void WindowController::startConverting()
@@ -262,7 +265,8 @@ void WindowController::loadSamples()
                                "(so that you can view them before working with them)?"),
                 Platform::Icon::None, Platform::Buttons::YesNo);
             if (answer == Platform::Answer::Yes)
-                m_platform.openUrl(QUrl::fromLocalFile(m_settings.programFolder + QStringLiteral("/Samples/")));
+                m_platform.openUrl(QUrl::fromLocalFile(
+                    ProgramData::path(m_settings.programFolder, QStringLiteral("Samples")) + QStringLiteral("/")));
         });
     });
 }
@@ -318,9 +322,48 @@ bool WindowController::warnOfEmptyDelimiter()
 
 // The conversion run's events.
 
-void WindowController::fileStarted(int, int, const QString&)
+void WindowController::fileStarted(int number, int, const QString& inputPath)
 {
     setConverting(true);
+    // A new run: the marks of the last one go.
+    if (number == 1) {
+        for (int index = 1; index <= m_list.count(); ++index) {
+            if (m_list.itemMark(index).result != ItemMark::Result::None)
+                m_list.setItemMark(index, ItemMark());
+        }
+    }
+    m_fileUnderWay = inputPath;
+}
+
+void WindowController::fileConverted(const Main::ConvertedFile& file)
+{
+    m_fileUnderWay.clear();
+    const QString output = QDir::toNativeSeparators(file.outputPath);
+    if (file.complaint)
+        markItems(file.inputPath,
+            ItemMark { ItemMark::Result::ConvertedLeniently,
+                QStringLiteral("Converted leniently to %1: %2")
+                    .arg(output, Main::describeComplaint(*file.complaint)) });
+    else
+        markItems(file.inputPath, ItemMark { ItemMark::Result::Converted, QStringLiteral("Converted to ") + output });
+}
+
+void WindowController::reportError(const Main::ErrorReport& report)
+{
+    // The first report about a file under way is why it failed; the box shows it as well.
+    if (!m_fileUnderWay.isEmpty()) {
+        markItems(m_fileUnderWay, ItemMark { ItemMark::Result::Failed, report.description });
+        m_fileUnderWay.clear();
+    }
+    showErrorBox(report);
+}
+
+void WindowController::markItems(const QString& path, const ItemMark& mark)
+{
+    for (int index = 1; index <= m_list.count(); ++index) {
+        if (m_list.itemText(index) == path)
+            m_list.setItemMark(index, mark);
+    }
 }
 
 void WindowController::runProgressed(double percent)
@@ -335,6 +378,7 @@ void WindowController::fileProgressed(double percent)
 
 void WindowController::runFinished(const Main::RunSummary&)
 {
+    m_fileUnderWay.clear();
     setConverting(false);
 }
 

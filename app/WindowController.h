@@ -18,7 +18,7 @@ class QWidget;
 // Where the window finds what lies beside the program, and the addresses it shows or opens.
 struct Form1Settings
 {
-    QString programFolder; // holds "HAND-M.CUR", "drag.ico", "x/o.cjs" and "Samples"
+    QString programFolder; // the program's; ProgramData finds "HAND-M.CUR", "drag.ico", "x/o.cjs" and "Samples" from it
     QString supportAddress; // the last line of Help and of the error box
     QString homePage; // opened now and then at start-up; empty opens nothing
 };
@@ -105,7 +105,7 @@ public:
     // A plain box with an OK button, titled with the application title.
     void showMessage(const QString& text);
     // The "Application Error" box.
-    void reportError(const Main::ErrorReport& report) override;
+    void showErrorBox(const Main::ErrorReport& report);
     // A trap for one of the window's routines ("Form1." + routine).
     Main::ErrorTrap trapFor(const QString& routine);
 
@@ -135,13 +135,16 @@ private:
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;
     void captionChanged(const QString& caption) override { emit progressCaptionChanged(caption); }
-    void fileConverted(const Main::ConvertedFile&) override { }
+    void fileConverted(const Main::ConvertedFile& file) override;
+    void reportError(const Main::ErrorReport& report) override;
     void runFinished(const Main::RunSummary& summary) override;
     void showMessage(Main::RunMessage message) override;
     void yield() override;
     void pause(double seconds) override;
 
     void setConverting(bool converting);
+    // Marks every item that is `path` (the list may hold a path more than once).
+    void markItems(const QString& path, const ItemMark& mark);
     void changeScans(int& count, int change);
     // Runs an action that yields; a stop requested meanwhile ends it here.
     void untilStopped(const std::function<void()>& work);
@@ -158,6 +161,7 @@ private:
     WindowOptions m_options;
     Main::ConversionRun m_run;
     bool m_converting = false;
+    QString m_fileUnderWay; // the run's file not yet converted nor failed; empty when none
     int m_folderScans = 0;
     int m_dropScans = 0;
     bool m_stopRequested = false;

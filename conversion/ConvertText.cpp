@@ -85,4 +85,12 @@ CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)
     return CsvLines { header.toBytes(), data.toBytes() };
 }
 
+QString describeComplaint(const ReadComplaint& complaint)
+{
+    return QStringLiteral("the JSON is malformed at line %1, column %2: %3")
+        .arg(complaint.line)
+        .arg(complaint.column)
+        .arg(complaint.text);
+}
+
 } // namespace Main

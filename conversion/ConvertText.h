@@ -30,6 +30,9 @@ struct ReadComplaint
     int64_t column = 0;
 };
 
+// "the JSON is malformed at line L, column C: TEXT"
+QString describeComplaint(const ReadComplaint& complaint);
+
 // Called with the read position as reading moves through a text.
 using PaceFunction = std::function<void(int32_t position)>;
 

@@ -2,6 +2,22 @@
 
 #include <QString>
 
+// What became of an item in the last conversion run, shown beside it. Its text (the path) stays as it
+// is, so that everything reading the list is unaffected.
+struct ItemMark
+{
+    enum class Result {
+        None, // not converted in the last run, or no run yet
+        Converted,
+        ConvertedLeniently, // the lenient reader met malformed JSON
+        Failed,
+    };
+    Result result = Result::None;
+    QString detail; // the CSV's path, the first complaint with its place, or why it failed
+
+    bool operator==(const ItemMark&) const = default;
+};
+
 // The items of the file list, each the full path of an input file, addressed from 1 in display order.
 // The window's list control provides them; tests use a plain list.
 class FileListItems
@@ -15,6 +31,9 @@ public:
     virtual void append(const QString& path) = 0;
     virtual void remove(int index) = 0;
     virtual void clear() = 0;
+    // The mark moves with its item when items are reordered.
+    virtual ItemMark itemMark(int index) const = 0;
+    virtual void setItemMark(int index, const ItemMark& mark) = 0;
 };
 
 // True when at least one item's text equals `sText` exactly (case-sensitive).

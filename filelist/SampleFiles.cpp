@@ -2,6 +2,7 @@
 
 #include "AddFolder.h"
 #include "Admission.h"
+#include "ProgramData.h"
 
 #include "conversion/Paths.h"
 
@@ -55,7 +56,7 @@ QString UnscrambleText(const QString& sText, const QString& sKey, const std::fun
 
 QString samplePathList(const QString& programFolder)
 {
-    const QString folder = programFolder + Main::pathSeparator + QStringLiteral("Samples");
+    const QString folder = ProgramData::path(programFolder, QStringLiteral("Samples"));
     QStringList paths;
     for (const QString& name : AddFolder::ListFilesInFolder(folder, QStringLiteral("*.*")))
         paths << folder + Main::pathSeparator + name;

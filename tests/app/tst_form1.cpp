@@ -74,7 +74,7 @@ void TestForm1::firstStartWithEmptyStore()
     Form1& form = start();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zentavo"));
     QCOMPARE(form.size(), QSize(536, 532));
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
+    const QString desktop = GetDesktopFolder(); // the desktop folder if it exists, else home
     QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
     QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
     QList<bool> selected;

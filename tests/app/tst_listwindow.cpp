@@ -2,6 +2,7 @@
 #include "WindowTest.h"
 
 #include "app/Form1.h"
+#include "app/StartUp.h"
 #include "filelist/SampleFiles.h"
 
 #include <QMimeData>
@@ -28,6 +29,8 @@ private slots:
     void dropOfTextIsRefused();
     void removesAndClears();
     void reordersByDragging();
+    void marksWhatBecameOfEachFile();
+    void filesFromTheCommandLine();
     void sampleFiles();
     void dragScrollsNearTheEdges();
     void dragPastTheEdgeKeepsTheOrder_data();
@@ -217,6 +220,70 @@ void TestListWindow::reordersByDragging()
     // Without a pressed button, moving over the list moves nothing.
     QTest::mouseMove(viewport, centre(1));
     QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
+}
+
+void TestListWindow::marksWhatBecameOfEachFile()
+{
+    start();
+    const QString good = writeFile(path("good.json"), R"({"a":1})");
+    const QString loose = writeFile(path("loose.json"), "{\"a\":1,\n \"b\":\"x\"");
+    const QString gone = writeFile(path("gone.json"), "{}");
+    for (const QString& file : { good, loose, gone })
+        list()->append(file);
+    QVERIFY(QFile::remove(gone));
+    click("Option7"); // each CSV beside its input
+    click("PushButton7");
+    const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
+    QCOMPARE(list()->itemMark(1), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("good.csv") }));
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::ConvertedLeniently,
+            "Converted leniently to " + native("loose.csv")
+                + ": the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\"" }));
+    // A failure shows the reason that its error box gave.
+    const ItemMark failed = list()->itemMark(3);
+    QCOMPARE(failed.result, ItemMark::Result::Failed);
+    QVERIFY(!failed.detail.isEmpty());
+    QVERIFY2(m_platform->messageTexts().first().startsWith(failed.detail), qPrintable(failed.detail));
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(!list()->topLevelItem(row)->icon(0).isNull());
+        QCOMPARE(list()->topLevelItem(row)->toolTip(0), list()->itemMark(row + 1).detail);
+    }
+    QCOMPARE(items(), QStringList({ "good.json", "loose.json", "gone.json" })); // the paths as they were
+
+    // Reordering moves the marks with their items; adding clears nothing.
+    QWidget* viewport = list()->viewport();
+    const auto centre = [&](int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
+    QTest::mouseMove(viewport, centre(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(1));
+    QCOMPARE(items(), QStringList({ "good.json", "gone.json", "loose.json" }));
+    QCOMPARE(list()->itemMark(2).result, ItemMark::Result::Failed);
+    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedLeniently);
+    QVERIFY(list()->topLevelItem(1)->toolTip(0).startsWith(failed.detail));
+    list()->append(writeFile(path("new.json"), "[]"));
+    QCOMPARE(list()->itemMark(4), ItemMark());
+    QCOMPARE(list()->itemMark(1).result, ItemMark::Result::Converted);
+
+    // A new run starts from no marks: a file that failed before is now converted.
+    writeFile(gone, "{}");
+    click("PushButton7");
+    for (const int index : { 1, 2, 4 })
+        QCOMPARE(list()->itemMark(index).result, ItemMark::Result::Converted);
+    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedLeniently);
+}
+
+void TestListWindow::filesFromTheCommandLine()
+{
+    // Relative names are taken from the working folder; a folder is scanned as a dropped one is.
+    makeTree(path("work"), { "a.json", "tree/b.json", "tree/~skip.json", "tree/deeper/c.json" });
+    const QStringList files
+        = filesFromCommandLine({ "a.json", "./tree/../tree", path("work/missing.json") }, path("work"));
+    QCOMPARE(files,
+        QStringList({ QDir::toNativeSeparators(path("work/a.json")), QDir::toNativeSeparators(path("work/tree")),
+            QDir::toNativeSeparators(path("work/missing.json")) }));
+    start().controller().dropFiles(files);
+    QCOMPARE(
+        items(), QStringList({ "work/a.json", "work/tree/b.json", "work/tree/deeper/c.json", "work/missing.json" }));
 }
 
 void TestListWindow::sampleFiles()

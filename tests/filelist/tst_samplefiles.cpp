@@ -1,13 +1,14 @@
 #include "PlainList.h"
 #include "TestFiles.h"
 
+#include "filelist/ProgramData.h"
 #include "filelist/SampleFiles.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The sample files beside the program, and the scrambled record of their paths.
+// The program's data beside it or installed, the sample files, and the scrambled record of their paths.
 class TestSampleFiles : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ private slots:
     void scramblesSampleRecord_data();
     void scramblesSampleRecord();
     void samplePaths();
+    void programDataBesideOrInstalled_data();
+    void programDataBesideOrInstalled();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -67,6 +70,10 @@ void TestSampleFiles::samplePaths()
     const QString list = samplePathList(m_root + "prog");
     QCOMPARE(list, m_root + "prog/Samples/one.json|" + m_root + "prog/Samples/two.json");
     QCOMPARE(samplePathList(m_root + "nowhere"), QString());
+    // Installed: the samples are in the data folder, and their paths are plain.
+    const QString installed = QStringLiteral("inst/bin/" ZENTAVO_DATA_FROM_PROGRAM "/Samples/three.json");
+    makeTree(m_dir->path(), { "inst/bin/zentavo", installed });
+    QCOMPARE(samplePathList(m_root + "inst/bin"), m_root + QDir::cleanPath(installed));
     PlainList items;
     items.items << m_root + "prog/Samples/two.json";
     addSampleFiles(list + "|" + m_root + "prog/Samples/gone.json", items);
@@ -74,6 +81,36 @@ void TestSampleFiles::samplePaths()
     QCOMPARE(relative(m_root, items.items), QStringList({ "prog/Samples/two.json", "prog/Samples/one.json" }));
     addSampleFiles(UnscrambleText("False", sampleKey, [] {}), items);
     QCOMPARE(items.items.size(), 2);
+}
+
+void TestSampleFiles::programDataBesideOrInstalled_data()
+{
+    // The program is in "prog/bin"; installed, its data is in ZENTAVO_DATA_FROM_PROGRAM from there.
+    const QString installed = QStringLiteral("prog/bin/" ZENTAVO_DATA_FROM_PROGRAM "/");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("beside the program") << QStringList { "prog/bin/HAND-M.CUR" } << "HAND-M.CUR"
+                                        << "prog/bin/HAND-M.CUR";
+    QTest::newRow("installed") << QStringList { "prog/bin/zentavo", installed + "drag.ico" } << "drag.ico"
+                               << QDir::cleanPath(installed + "drag.ico");
+    QTest::newRow("both: beside first") << QStringList { "prog/bin/drag.ico", installed + "drag.ico" } << "drag.ico"
+                                        << "prog/bin/drag.ico";
+    QTest::newRow("neither: named beside") << QStringList { "prog/bin/zentavo" } << "HAND-M.CUR"
+                                           << "prog/bin/HAND-M.CUR";
+    QTest::newRow("installed folder") << QStringList { "prog/bin/zentavo", installed + "Samples/a.json" } << "Samples"
+                                      << QDir::cleanPath(installed + "Samples");
+    QTest::newRow("installed, in a subfolder") << QStringList { "prog/bin/zentavo", installed + "x/o.cjs" } << "x/o.cjs"
+                                               << QDir::cleanPath(installed + "x/o.cjs");
+}
+
+void TestSampleFiles::programDataBesideOrInstalled()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    makeTree(m_dir->path(), tree);
+    QCOMPARE(QDir::fromNativeSeparators(ProgramData::path(m_root + "prog/bin", name)), m_root + expected);
 }
 
 QTEST_GUILESS_MAIN(TestSampleFiles)
