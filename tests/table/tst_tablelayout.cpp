@@ -41,28 +41,26 @@ Written convert(const std::string& json, const TableOptions& given, bool tiny)
 }
 
 // Gives a few bytes at a time, then fails as a disk may.
-class FailingInput : public InputBytes
+class FailingInput : public MemoryInput
 {
 public:
     FailingInput(std::string text, size_t failAt)
-        : m_text(std::move(text))
+        : MemoryInput(std::move(text), 5)
         , m_failAt(failAt)
     {
     }
     size_t read(char* into, size_t capacity) override
     {
-        if (m_at >= m_failAt)
+        if (m_given >= m_failAt)
             throw std::runtime_error("the disk went away");
-        const size_t count = std::min({ capacity, size_t(5), m_text.size() - m_at });
-        std::memcpy(into, m_text.data() + m_at, count);
-        m_at += count;
-        return count;
+        const size_t got = MemoryInput::read(into, capacity);
+        m_given += got;
+        return got;
     }
 
 private:
-    std::string m_text;
     size_t m_failAt;
-    size_t m_at = 0;
+    size_t m_given = 0;
 };
 
 std::string utf8(const QString& text)
