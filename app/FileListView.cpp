@@ -28,7 +28,7 @@ QTreeWidgetItem* listItem(const QTreeWidget& list, int index)
 constexpr int markRole = Qt::UserRole;
 
 // The desktop theme's icon where it has one that fits, else our own.
-QIcon markIcon(ItemMark::Result result)
+QIcon loadMarkIcon(ItemMark::Result result)
 {
     switch (result) {
     case ItemMark::Result::None:
@@ -116,6 +116,15 @@ void FileListView::setItemMark(int index, const ItemMark& mark)
     item->setData(0, markRole, static_cast<int>(mark.result));
     item->setIcon(0, markIcon(mark.result));
     item->setToolTip(0, mark.detail);
+}
+
+const QIcon& FileListView::markIcon(ItemMark::Result result)
+{
+    // Loaded once: a run marks every item it converts.
+    QIcon& icon = m_markIcons[static_cast<size_t>(result)];
+    if (icon.isNull())
+        icon = loadMarkIcon(result);
+    return icon;
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event)

@@ -3,10 +3,12 @@
 #include "filelist/FileListItems.h"
 
 #include <QCursor>
+#include <QIcon>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <array>
 #include <optional>
 
 // The file list control: one column of full paths, no tree; after a run, an icon and a tooltip on each
@@ -50,8 +52,10 @@ private:
     void continueDrag(QPoint position);
     void scrollByOneRow(int direction);
     void requestRemoval();
+    const QIcon& markIcon(ItemMark::Result result);
 
     std::optional<QCursor> m_dragPointer;
+    std::array<QIcon, 4> m_markIcons; // by ItemMark::Result; none for Result::None
     bool m_dragPressed = false;
     // The dragged item, followed through removals (an index that the list keeps up to date).
     QPersistentModelIndex m_dragItem;

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -332,38 +333,42 @@ void WindowController::fileStarted(int number, int, const QString& inputPath)
                 m_list.setItemMark(index, ItemMark());
         }
     }
-    m_fileUnderWay = inputPath;
+    m_fileUnderWay = FileUnderWay { number, inputPath };
 }
 
 void WindowController::fileConverted(const Main::ConvertedFile& file)
 {
-    m_fileUnderWay.clear();
+    const FileUnderWay converted = std::exchange(m_fileUnderWay, {}).value_or(FileUnderWay {});
     const QString output = QDir::toNativeSeparators(file.outputPath);
     if (file.complaint)
-        markItems(file.inputPath,
+        markItem(converted.number, file.inputPath,
             ItemMark { ItemMark::Result::ConvertedLeniently,
                 QStringLiteral("Converted leniently to %1: %2")
                     .arg(output, Main::describeComplaint(*file.complaint)) });
     else
-        markItems(file.inputPath, ItemMark { ItemMark::Result::Converted, QStringLiteral("Converted to ") + output });
+        markItem(converted.number, file.inputPath,
+            ItemMark { ItemMark::Result::Converted, QStringLiteral("Converted to ") + output });
 }
 
 void WindowController::reportError(const Main::ErrorReport& report)
 {
     // The first report about a file under way is why it failed; the box shows it as well.
-    if (!m_fileUnderWay.isEmpty()) {
-        markItems(m_fileUnderWay, ItemMark { ItemMark::Result::Failed, report.description });
-        m_fileUnderWay.clear();
-    }
+    if (const auto failed = std::exchange(m_fileUnderWay, {}))
+        markItem(failed->number, failed->path, ItemMark { ItemMark::Result::Failed, report.description });
     showErrorBox(report);
 }
 
-void WindowController::markItems(const QString& path, const ItemMark& mark)
+void WindowController::markItem(int number, const QString& path, const ItemMark& mark)
 {
-    for (int index = 1; index <= m_list.count(); ++index) {
-        if (m_list.itemText(index) == path)
-            m_list.setItemMark(index, mark);
+    int index = number;
+    if (index < 1 || index > m_list.count() || m_list.itemText(index) != path) {
+        // Reordered since the run took it: the first item that is the path.
+        index = 1;
+        while (index <= m_list.count() && m_list.itemText(index) != path)
+            ++index;
     }
+    if (index <= m_list.count())
+        m_list.setItemMark(index, mark);
 }
 
 void WindowController::runProgressed(double percent)
@@ -378,7 +383,7 @@ void WindowController::fileProgressed(double percent)
 
 void WindowController::runFinished(const Main::RunSummary&)
 {
-    m_fileUnderWay.clear();
+    m_fileUnderWay.reset();
     setConverting(false);
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -143,8 +144,8 @@ private:
     void pause(double seconds) override;
 
     void setConverting(bool converting);
-    // Marks every item that is `path` (the list may hold a path more than once).
-    void markItems(const QString& path, const ItemMark& mark);
+    // Marks the item the run took as `number`, which is `path`.
+    void markItem(int number, const QString& path, const ItemMark& mark);
     void changeScans(int& count, int change);
     // Runs an action that yields; a stop requested meanwhile ends it here.
     void untilStopped(const std::function<void()>& work);
@@ -161,7 +162,12 @@ private:
     WindowOptions m_options;
     Main::ConversionRun m_run;
     bool m_converting = false;
-    QString m_fileUnderWay; // the run's file not yet converted nor failed; empty when none
+    struct FileUnderWay
+    {
+        int number = 0;
+        QString path;
+    };
+    std::optional<FileUnderWay> m_fileUnderWay; // the run's file not yet converted nor failed
     int m_folderScans = 0;
     int m_dropScans = 0;
     bool m_stopRequested = false;

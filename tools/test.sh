@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a formatting check of the C++ files, a short fuzz run of the JSON reader,
-# the test suite in a release build, and the test suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-#   ZENTAVO_FUZZ_SECONDS (default 30; 0 skips the fuzz run)
+# Builds and runs every test: a formatting check of the C++ files, short fuzz runs of the JSON reader and
+# the records table, the test suite in a release build, and the test suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+#   ZENTAVO_FUZZ_SECONDS (default 30 for each target; 0 skips the fuzz runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,14 +20,22 @@ else
 fi
 
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== Fuzzing the JSON reader for ${fuzz_seconds}s"
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DZENTAVO_FUZZ=ON -DZENTAVO_TESTS=OFF > /dev/null
-    cmake --build build-fuzz --parallel "$jobs" --target fuzz_json
-    corpus=$(mktemp -d)
-    build-fuzz/fuzz/fuzz_json -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
-        "$corpus" fuzz/seeds tests/data/json 2>&1 | tail -n 2
-    rm -rf "$corpus"
+    cmake --build build-fuzz --parallel "$jobs" --target fuzz_json fuzz_table
+    # fuzz TARGET SEEDS...: runs one target for the set time from a fresh corpus.
+    fuzz() {
+        local target=$1 corpus
+        shift
+        corpus=$(mktemp -d)
+        build-fuzz/fuzz/"$target" -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
+            "$corpus" "$@" 2>&1 | tail -n 2
+        rm -rf "$corpus"
+    }
+    echo "== Fuzzing the JSON reader for ${fuzz_seconds}s"
+    fuzz fuzz_json fuzz/seeds tests/data/json
+    echo "== Fuzzing the records table for ${fuzz_seconds}s"
+    fuzz fuzz_table fuzz/table-seeds
 fi
 
 echo "== Release build and tests"

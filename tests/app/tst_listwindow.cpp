@@ -264,12 +264,24 @@ void TestListWindow::marksWhatBecameOfEachFile()
     QCOMPARE(list()->itemMark(4), ItemMark());
     QCOMPARE(list()->itemMark(1).result, ItemMark::Result::Converted);
 
-    // A new run starts from no marks: a file that failed before is now converted.
+    // A new run starts from no marks: a file that failed before is now converted. While the first file is
+    // converted, it is swapped with the third, which the run then never reaches: each mark still lands on
+    // its own path, and the file the run did not convert has none.
     writeFile(gone, "{}");
+    bool dragged = false;
+    m_platform->onYield = [&](int) {
+        if (std::exchange(dragged, true))
+            return;
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+        QTest::mouseMove(viewport, centre(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
+    };
     click("PushButton7");
-    for (const int index : { 1, 2, 4 })
+    m_platform->onYield = nullptr;
+    QCOMPARE(items(), QStringList({ "loose.json", "gone.json", "good.json", "new.json" }));
+    QCOMPARE(list()->itemMark(1), ItemMark());
+    for (const int index : { 2, 3, 4 })
         QCOMPARE(list()->itemMark(index).result, ItemMark::Result::Converted);
-    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedLeniently);
 }
 
 void TestListWindow::filesFromTheCommandLine()
