@@ -8,14 +8,13 @@
 #include <QScreen>
 #include <QTimer>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(ZENTAVO_VERSION));
-    // Ties the window to the installed desktop entry, for its icon and name in docks and task bars.
-    QGuiApplication::setDesktopFileName(QStringLiteral(ZENTAVO_DESKTOP_ID));
+#include <string_view>
 
-    QCommandLineParser parser;
+namespace {
+
+void describeCommandLine(QCommandLineParser& parser)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZENTAVO_VERSION));
     parser.setApplicationDescription(
         QStringLiteral("Converts JSON files into CSV files in batch. The files and folders given join the list, "
                        "as if dropped on it."));
@@ -23,6 +22,36 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("FILE"), QStringLiteral("JSON files, or folders of them."), QStringLiteral("[FILE...]"));
+}
+
+bool asksForHelpOrVersion(int argc, char* argv[])
+{
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view argument = argv[at];
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-?" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Help and the version are answered without a display, where the window's application cannot start.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication console(argc, argv);
+        QCommandLineParser parser;
+        describeCommandLine(parser);
+        parser.process(console); // prints, and ends the program
+    }
+
+    QApplication app(argc, argv);
+    // Ties the window to the installed desktop entry, for its icon and name in docks and task bars.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZENTAVO_DESKTOP_ID));
+    QCommandLineParser parser;
+    describeCommandLine(parser);
     parser.process(app);
 
     DesktopPlatform platform;
