@@ -325,9 +325,20 @@ private:
     // Reads until the window holds `size` bytes or the input ends.
     void fill(size_t size)
     {
-        if (m_buffer.size() < size + simdjson::SIMDJSON_PADDING)
-            m_buffer.resize(size + simdjson::SIMDJSON_PADDING);
+        makeRoom(m_buffer, size);
         m_length = readUpTo(m_buffer, m_length, size);
+        reportProgress();
+    }
+
+    // Room for `size` bytes of input in `buffer`, and for the padding simdjson reads past them.
+    static void makeRoom(std::vector<char>& buffer, size_t size)
+    {
+        if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
+            buffer.resize(size + simdjson::SIMDJSON_PADDING);
+    }
+
+    void reportProgress()
+    {
         if (m_progress)
             m_progress(m_read);
     }
@@ -486,8 +497,7 @@ private:
             m_length = m_spareLength;
             runStart = 0;
             ahead.get(); // what reading or splitting the new window met
-            if (m_progress)
-                m_progress(m_read);
+            reportProgress();
         }
     }
 
@@ -498,8 +508,7 @@ private:
     {
         const size_t carried = m_length - unfinished;
         const size_t size = std::max(m_initialWindow, carried * 2);
-        if (m_spare.size() < size + simdjson::SIMDJSON_PADDING)
-            m_spare.resize(size + simdjson::SIMDJSON_PADDING);
+        makeRoom(m_spare, size);
         std::memcpy(m_spare.data(), m_buffer.data() + unfinished, carried);
         m_spareLength = readUpTo(m_spare, carried, size);
         splitter.forget(unfinished);
