@@ -62,6 +62,8 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
         warn(QStringLiteral("%1: %2 (converted leniently)")
                  .arg(file.inputPath, Main::describeComplaint(*file.complaint)));
     }
+    if (file.recordsFound)
+        warn(QStringLiteral("%1: %2").arg(file.inputPath, Main::describeRecordsFound(*file.recordsFound)));
     if (file.outputPath == Main::standardStreamItem)
         return;
     // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.

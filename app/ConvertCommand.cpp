@@ -4,6 +4,7 @@
 
 #include "conversion/ConversionRun.h"
 #include "conversion/Paths.h"
+#include "table/TableLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,6 +75,11 @@ int runConvertCommand(const QStringList& arguments)
     const QCommandLineOption keySeparatorOption(QStringLiteral("key-separator"),
         QStringLiteral("With --table: joins the names of nested keys (default \".\")."), QStringLiteral("TEXT"),
         QStringLiteral("."));
+    const QCommandLineOption recordsOption(QStringLiteral("records"),
+        QStringLiteral("With --table: the records are at POINTER in each top-level value, a JSON Pointer "
+                       "(\"/data/items\"; an array there gives a record per element). \"\" takes each value as "
+                       "it is; \"auto\" (the default) finds the records inside a lone object."),
+        QStringLiteral("POINTER"), QStringLiteral("auto"));
     const QCommandLineOption bomOption(
         QStringLiteral("bom"), QStringLiteral("Start every CSV file with the UTF-8 byte-order mark, for Excel."));
     const QCommandLineOption quietOption(QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
@@ -85,6 +91,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(outputOption);
     parser.addOption(tableOption);
     parser.addOption(keySeparatorOption);
+    parser.addOption(recordsOption);
     parser.addOption(bomOption);
     parser.addOption(quietOption);
     parser.addOption(helpOption);
@@ -117,6 +124,18 @@ int runConvertCommand(const QStringList& arguments)
     options.csv.keySeparator = parser.value(keySeparatorOption);
     if (parser.isSet(keySeparatorOption) && !parser.isSet(tableOption))
         return failUsage(QStringLiteral("--key-separator goes with --table"));
+    if (parser.isSet(recordsOption)) {
+        if (!parser.isSet(tableOption))
+            return failUsage(QStringLiteral("--records goes with --table"));
+        const QString pointer = parser.value(recordsOption);
+        if (pointer != QStringLiteral("auto")) {
+            if (!Table::isRecordsPointer(pointer.toStdString()))
+                return failUsage(
+                    QStringLiteral("--records takes a JSON Pointer such as /data/items, \"\" or auto, not: %1")
+                        .arg(pointer));
+            options.csv.recordsAt = pointer;
+        }
+    }
     if (parser.isSet(tableOption) && options.delimiter.isEmpty())
         return failUsage(QStringLiteral("one row per record (--table) needs a delimiter"));
     if (parser.isSet(outputOption)) {

@@ -345,6 +345,10 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
             ItemMark { ItemMark::Result::ConvertedLeniently,
                 QStringLiteral("Converted leniently to %1: %2")
                     .arg(output, Main::describeComplaint(*file.complaint)) });
+    else if (file.recordsFound)
+        markItem(converted.number, file.inputPath,
+            ItemMark { ItemMark::Result::Converted,
+                QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output) });
     else
         markItem(converted.number, file.inputPath,
             ItemMark { ItemMark::Result::Converted, QStringLiteral("Converted to ") + output });

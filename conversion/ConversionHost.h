@@ -30,10 +30,22 @@ struct CsvOptions
     CsvLayout layout = CsvLayout::TwoLines;
     bool byteOrderMark = false; // the file starts with the UTF-8 byte-order mark, for Excel
     QString keySeparator = QStringLiteral("."); // the table's names of nested keys are joined with it
+    // Where the table's records are, as a JSON Pointer into each top-level value; none: found.
+    std::optional<QString> recordsAt;
 };
 
 // The text of a run message, as the user sees it.
 QString messageText(RunMessage message);
+
+// Records the table found inside an object: how many, and where (a JSON Pointer).
+struct RecordsFound
+{
+    uint64_t count = 0;
+    QString pointer;
+};
+
+// "7,910 records found at /639-3"
+QString describeRecordsFound(const RecordsFound& found);
 
 // A file whose CSV was written.
 struct ConvertedFile
@@ -41,6 +53,7 @@ struct ConvertedFile
     QString inputPath;
     QString outputPath;
     std::optional<ReadComplaint> complaint; // the first problem the lenient reader met in its JSON
+    std::optional<RecordsFound> recordsFound; // the table's records were inside an object
 };
 
 // The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`

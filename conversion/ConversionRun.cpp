@@ -82,6 +82,16 @@ QString messageText(RunMessage message)
     return {};
 }
 
+QString describeRecordsFound(const RecordsFound& found)
+{
+    // Digits grouped in threes whatever the locale, as the rest of the messages are English.
+    QString count = QString::number(found.count);
+    for (qsizetype at = count.size() - 3; at > 0; at -= 3)
+        count.insert(at, QLatin1Char(','));
+    return QStringLiteral("%1 %2 found at %3")
+        .arg(count, found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
+}
+
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText)
 {
     const QString name = RemoveExtension(GetFileName(inputPath)) + QStringLiteral(".csv");
@@ -187,13 +197,13 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     CsvTarget output(outputPath, standard ? streams.output : nullptr);
     // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
-    std::optional<ReadComplaint> complaint;
-    const bool converted = options.layout == CsvLayout::Table
-        ? convertTable(trap, source, output, spillFolder, delimiter, options)
-        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, complaint);
-    if (!converted)
+    ConvertedFile converted { inputPath, outputPath, std::nullopt, std::nullopt };
+    const bool written = options.layout == CsvLayout::Table
+        ? convertTable(trap, source, output, spillFolder, delimiter, options, converted.recordsFound)
+        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.complaint);
+    if (!written)
         return false;
-    m_host.fileConverted(ConvertedFile { inputPath, outputPath, complaint });
+    m_host.fileConverted(converted);
     return true;
 }
 
@@ -250,7 +260,8 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
 }
 
 bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
-    const QString& spillFolder, const QString& delimiter, const CsvOptions& options)
+    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
+    std::optional<RecordsFound>& recordsFound)
 {
     const QString& inputPath = source.path;
     QFile file;
@@ -266,7 +277,11 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
             const qint64 size = input->isSequential() ? 0 : input->size();
             DeviceInput in(*input, inputPath);
             DeviceOutput out(output.device(), output.target());
-            const Table::TableOptions table { delimiter.toStdString(), options.keySeparator.toStdString() };
+            Table::TableOptions table;
+            table.delimiter = delimiter.toStdString();
+            table.keySeparator = options.keySeparator.toStdString();
+            if (options.recordsAt)
+                table.recordsAt = options.recordsAt->toStdString();
             // Progress by the bytes read; each window read is a chance to yield.
             const auto progress = [&](uint64_t bytesRead) {
                 m_host.yield();
@@ -274,7 +289,10 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
                     m_host.fileProgressed(100.0 * static_cast<double>(bytesRead) / static_cast<double>(size));
             };
             try {
-                Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
+                const Table::TableSummary summary
+                    = Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
+                if (!summary.foundAt.empty())
+                    recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
             } catch (const Table::TableError& error) {
                 throw FileError(
                     QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));

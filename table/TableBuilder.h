@@ -30,6 +30,9 @@ public:
     void setCell(std::string_view key, std::string_view cell, bool literal = false);
     void endRecord();
 
+    // Records ended so far.
+    uint64_t records() const { return m_rows; }
+
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
 

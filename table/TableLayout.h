@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Table {
@@ -12,10 +13,22 @@ struct TableOptions
 {
     std::string delimiter = ","; // between fields; not empty
     std::string keySeparator = "."; // between the names of nested keys
-    // How much input is read at a time, and how many bytes of rows are held before they go to a scratch
-    // file; tests make them small.
+    // Where the records are, as a JSON Pointer into each top-level value ("" the value itself); none:
+    // found (see writeTable).
+    std::optional<std::string> recordsAt;
+    // How much input is read at a time, how many bytes of rows are held before they go to a scratch
+    // file, and the largest value read whole (a record, or an object searched for records); tests make
+    // them small.
     size_t windowBytes = 8 << 20;
     size_t rowMemory = 8 << 20;
+    size_t valueLimit = 16 << 20;
+};
+
+// What a table holds, and where its records were found when that was inside an object.
+struct TableSummary
+{
+    uint64_t records = 0;
+    std::string foundAt; // a JSON Pointer ("/data/items"); empty when the records were not inside an object
 };
 
 // Called now and then with the number of input bytes read so far.
@@ -24,14 +37,19 @@ using ProgressFunction = std::function<void(uint64_t bytesRead)>;
 // Containers nested deeper than this make a file fail, as in the two-line layout.
 inline constexpr int maxNesting = 512;
 
+// Whether `pointer` is a JSON Pointer (RFC 6901).
+bool isRecordsPointer(const std::string& pointer);
+
 // Reads strict JSON (one or more values separated by whitespace; a leading UTF-8 byte-order mark is
-// skipped) and writes the records table: a top-level array gives a record per element, any other value
-// is one record; nested keys are joined with the key separator, array elements numbered from 1; the
-// header is the union of the keys in the order first seen. Throws TableError, naming line and column,
-// for input that is not strict JSON or not UTF-8, and whatever the streams throw. Reads in windows of a
-// few megabytes: JSON Lines and concatenated values need little memory whatever their size, and a
-// top-level array is split into its elements as it is read.
-void writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
+// skipped) and writes the records table. The records: with several top-level values, each value (an
+// array: each element); a top-level array's elements; a lone top-level object's largest array of
+// objects reached through objects only (the first of the largest), or the object itself when it has
+// none. With `recordsAt`, the value at that place in each top-level value (an array: its elements).
+// Nested keys are joined with the key separator, array elements numbered from 1; the header is the
+// union of the keys in the order first seen. Throws TableError, naming line and column of the first
+// character that cannot continue valid JSON, for input that is not strict JSON or not UTF-8, and
+// whatever the streams throw. Reads in windows of a few megabytes, whatever the input's size.
+TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress = {});
 
 } // namespace Table

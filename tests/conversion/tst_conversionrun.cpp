@@ -426,7 +426,7 @@ void TestConversionRun::malformedTableFileIsReportedAndSkipped()
     QCOMPARE(summary.converted, 1);
     QCOMPARE(errorTexts(m_host),
         QStringList({ "Form1.PushButton7_Click 16: Cannot convert \"" + path("bad.json")
-            + "\": line 2, column 6: invalid literal" }));
+            + "\": line 2, column 9: invalid literal" }));
     QCOMPARE(readBytes(path("bad.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a\r\n1\r\n"));
     QCOMPARE(

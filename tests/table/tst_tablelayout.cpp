@@ -166,51 +166,45 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("splitError"); // when a small window splits an array by its commas; empty: the same
     QTest::newRow("trailing comma in an object")
-        << QByteArray("{\"a\":1,}") << "line 1, column 8: expected a member, ',' or '}'" << QString();
-    QTest::newRow("no colon") << QByteArray("{\"a\" 1}") << "line 1, column 8: expected a member, ',' or '}'"
-                              << QString();
-    QTest::newRow("two values in an array") << QByteArray("[1 2]") << "line 1, column 2: invalid number" << QString();
-    QTest::newRow("bad literal") << QByteArray("{\"a\":tru}") << "line 1, column 6: invalid literal" << QString();
-    QTest::newRow("leading zero") << QByteArray("{\"a\":01}") << "line 1, column 6: invalid number" << QString();
+        << QByteArray("{\"a\":1,}") << "line 1, column 8: expected a member name";
+    QTest::newRow("no colon") << QByteArray("{\"a\" 1}") << "line 1, column 6: expected ':'";
+    QTest::newRow("two values in an array") << QByteArray("[1 2]") << "line 1, column 4: expected ',' or ']'";
+    QTest::newRow("bad literal") << QByteArray("{\"a\":tru}") << "line 1, column 9: invalid literal";
+    QTest::newRow("leading zero") << QByteArray("{\"a\":01}") << "line 1, column 7: invalid number";
     QTest::newRow("invalid UTF-8 on line 3")
-        << QByteArray("{\"a\":1}\n{\"b\":2}\n{\"c\":\"x\xFF\"}\n") << "line 3, column 8: invalid UTF-8" << QString();
+        << QByteArray("{\"a\":1}\n{\"b\":2}\n{\"c\":\"x\xFF\"}\n") << "line 3, column 8: invalid UTF-8";
     QTest::newRow("ends inside a value") << QByteArray("{\"a\":1}\n{\"a\":[1,2")
-                                         << "line 2, column 1: the file ends inside a value" << QString();
+                                         << "line 2, column 10: the file ends inside a value";
     QTest::newRow("ends inside an array")
-        << QByteArray("[{\"a\":1},") << "line 1, column 10: the file ends inside a value" << QString();
-    QTest::newRow("trailing comma in an array")
-        << QByteArray("[{\"a\":1},]") << "line 1, column 10: expected a value" << QString();
+        << QByteArray("[{\"a\":1},") << "line 1, column 10: the file ends inside a value";
+    QTest::newRow("trailing comma in an array") << QByteArray("[{\"a\":1},]") << "line 1, column 10: expected a value";
     // Long enough on one line for a small window to split the array by its commas.
     QTest::newRow("records without a comma")
-        << QByteArray("[{\"a\":1},{\"a\":2} {\"a\":3}]") << "line 1, column 26: expected a value, ',' or ']'"
-        << "line 1, column 18: expected ',' or ']'";
+        << QByteArray("[{\"a\":1},{\"a\":2} {\"a\":3}]") << "line 1, column 18: expected ',' or ']'";
     QTest::newRow("records with two commas")
-        << QByteArray("[{\"a\":1},,{\"a\":2},{\"a\":3}]") << "line 1, column 10: expected a value" << QString();
+        << QByteArray("[{\"a\":1},,{\"a\":2},{\"a\":3}]") << "line 1, column 10: expected a value";
     QTest::newRow("a fault before a fault the split finds")
-        << QByteArray("[{\"a\":tru},,{\"b\":1}]") << "line 1, column 7: invalid literal" << QString();
+        << QByteArray("[{\"a\":tru},,{\"b\":1}]") << "line 1, column 10: invalid literal";
     QTest::newRow("a closing brace for the array")
-        << QByteArray("[{\"a\":1},{\"a\":2},{\"a\":3}}") << "line 1, column 25: expected ',' or ']'" << QString();
+        << QByteArray("[{\"a\":1},{\"a\":2},{\"a\":3}}") << "line 1, column 25: expected ',' or ']'";
     QTest::newRow("an unclosed string after a record")
         << QByteArray("{\"\":\"q\\\"q\\\"u\\\"u o\\\"u\\\"u\"}\"u\\\"\\\"u\\\"e\xE3")
-        << "line 1, column 36: invalid UTF-8" << QString();
-    QTest::newRow("a stray word") << QByteArray("{\"a\":1}\nhello\n") << "line 2, column 1: expected a value"
-                                  << QString();
-    QTest::newRow("nesting too deep") << QByteArray(600, '[') + QByteArray(600, ']') << "" << QString();
+        << "line 1, column 37: the file ends inside a value";
+    QTest::newRow("a stray word") << QByteArray("{\"a\":1}\nhello\n") << "line 2, column 1: expected a value";
+    QTest::newRow("nesting too deep") << QByteArray(600, '[') + QByteArray(600, ']') << "";
 }
 
 void TestTableLayout::refusesWhatIsNotStrictJson()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    QFETCH(QString, splitError);
     for (const bool tiny : { false, true }) {
         const Written written = convert(json.toStdString(), TableOptions(), tiny);
         if (error.isEmpty())
             QVERIFY2(QString::fromStdString(written.error).endsWith("nesting too deep"), written.error.c_str());
         else
-            QCOMPARE(QString::fromStdString(written.error), tiny && !splitError.isEmpty() ? splitError : error);
+            QCOMPARE(QString::fromStdString(written.error), error); // wherever windows are cut
         QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray()); // nothing is written for the file
     }
 }

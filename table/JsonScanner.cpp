@@ -1,0 +1,514 @@
+#include "JsonScanner.h"
+
+#include "ReadFailure.h"
+#include "TableLayout.h"
+
+namespace Table {
+namespace {
+
+const char* const endsInsideValue = "the file ends inside a value";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool canBeginValue(char c)
+{
+    return isDigit(c) || c == '{' || c == '[' || c == '"' || c == '-' || c == 't' || c == 'f' || c == 'n';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+JsonScanner::JsonScanner(Context context)
+    : m_context(context)
+{
+}
+
+JsonScanner::Stop JsonScanner::fail(std::string what, size_t offset)
+{
+    m_fault = std::move(what);
+    m_at = offset;
+    return Stop { Stop::Fault, offset };
+}
+
+bool JsonScanner::followedHere() const
+{
+    return m_frames.empty() ? m_followTop : m_frames.back().followed;
+}
+
+void JsonScanner::pushStep()
+{
+    if (m_frames.empty())
+        return;
+    const Frame& frame = m_frames.back();
+    Step step;
+    step.inObject = frame.object;
+    if (frame.object)
+        step.name = m_name;
+    else
+        step.index = frame.count;
+    m_path.push_back(std::move(step));
+}
+
+void JsonScanner::follow()
+{
+    m_atStart = AtStart::Follow;
+}
+
+void JsonScanner::pass()
+{
+    m_atStart = AtStart::Pass;
+}
+
+void JsonScanner::tookValue(size_t end)
+{
+    m_atStart = AtStart::Took;
+    m_tookEnd = end;
+}
+
+bool JsonScanner::beginValue(char c, bool followed)
+{
+    if (!m_frames.empty() && !m_frames.back().object)
+        ++m_frames.back().count;
+    switch (c) {
+    case '{':
+    case '[':
+        if (m_frames.size() >= static_cast<size_t>(maxNesting)) {
+            m_fault = "nesting too deep";
+            return false;
+        }
+        m_frames.push_back(Frame { c == '{', followed });
+        m_state = c == '{' ? State::Name : State::Value;
+        ++m_at;
+        return true;
+    case '"':
+        m_state = State::String;
+        m_isName = false;
+        m_keepName = false;
+        ++m_at;
+        return true;
+    case '-':
+        m_state = State::Number;
+        m_number = NumberPart::Sign;
+        ++m_at;
+        return true;
+    case 't':
+    case 'f':
+    case 'n':
+        m_state = State::Literal;
+        m_literal = c == 't' ? "true" : c == 'f' ? "false" : "null";
+        m_literalAt = 1;
+        ++m_at;
+        return true;
+    default:
+        if (isDigit(c)) {
+            m_state = State::Number;
+            m_number = c == '0' ? NumberPart::Zero : NumberPart::Integer;
+            ++m_at;
+            return true;
+        }
+        m_fault = "expected a value";
+        return false;
+    }
+}
+
+bool JsonScanner::endValue()
+{
+    if (m_frames.empty()) {
+        m_state = m_context == Context::Element ? State::Trailing : State::After;
+        const bool stop = m_topFollowed;
+        m_topFollowed = false;
+        m_followTop = false;
+        return stop;
+    }
+    m_state = State::After;
+    if (!m_frames.back().followed)
+        return false;
+    m_popStep = true;
+    return true;
+}
+
+void JsonScanner::appendNameByte(char c)
+{
+    if (m_keepName)
+        m_name += c;
+}
+
+void JsonScanner::appendCodePoint(uint32_t codePoint)
+{
+    if (!m_keepName)
+        return;
+    if (codePoint < 0x80) {
+        m_name += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        m_name += static_cast<char>(0xC0 | (codePoint >> 6));
+        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        m_name += static_cast<char>(0xE0 | (codePoint >> 12));
+        m_name += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        m_name += static_cast<char>(0xF0 | (codePoint >> 18));
+        m_name += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        m_name += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
+{
+    if (m_popStep) {
+        m_path.pop_back();
+        m_popStep = false;
+    }
+    if (m_stoppedAtStart) {
+        m_stoppedAtStart = false;
+        // A value stopped at stops again at its end, unless it was read elsewhere.
+        if (m_frames.empty())
+            m_topFollowed = true;
+        if (m_atStart == AtStart::Took) {
+            m_at = m_tookEnd;
+            if (!m_frames.empty() && !m_frames.back().object)
+                ++m_frames.back().count;
+            const bool hadStep = !m_frames.empty();
+            endValue();
+            m_popStep = false;
+            if (hadStep)
+                m_path.pop_back();
+        } else if (!beginValue(text[m_at], m_atStart == AtStart::Follow)) {
+            return fail(m_fault, m_at);
+        }
+    }
+    for (;;) {
+        if (m_at >= size) {
+            if (!ended)
+                return Stop { Stop::NeedMore, size };
+            switch (m_state) {
+            case State::Number:
+                if (m_number == NumberPart::Zero || m_number == NumberPart::Integer || m_number == NumberPart::Fraction
+                    || m_number == NumberPart::ExponentDigits) {
+                    if (endValue())
+                        return Stop { Stop::ValueEnd, m_at };
+                    continue;
+                }
+                return fail(endsInsideValue, size);
+            case State::After:
+            case State::Value:
+                if (m_frames.empty() && m_context == Context::Values)
+                    return Stop { Stop::Done, size };
+                return fail(endsInsideValue, size);
+            case State::Trailing:
+                return Stop { Stop::Done, size };
+            default:
+                return fail(endsInsideValue, size);
+            }
+        }
+        const char c = text[m_at];
+        switch (m_state) {
+        case State::Value:
+            if (isJsonSpace(c)) {
+                ++m_at;
+                continue;
+            }
+            if (c == ']' && !m_frames.empty() && !m_frames.back().object && m_frames.back().count == 0) {
+                ++m_at;
+                m_frames.pop_back();
+                if (endValue())
+                    return Stop { Stop::ValueEnd, m_at };
+                continue;
+            }
+            if (!canBeginValue(c)) {
+                const bool afterBracket = !m_frames.empty() && !m_frames.back().object && m_frames.back().count == 0;
+                return fail(afterBracket ? "expected a value or ']'" : "expected a value", m_at);
+            }
+            if (followedHere()) {
+                pushStep();
+                m_stoppedAtStart = true;
+                return Stop { Stop::ValueStart, m_at };
+            }
+            if (!beginValue(c, false))
+                return fail(m_fault, m_at);
+            continue;
+        case State::Name:
+            if (isJsonSpace(c)) {
+                ++m_at;
+                continue;
+            }
+            if (c == '"') {
+                m_state = State::String;
+                m_isName = true;
+                m_keepName = m_frames.back().followed;
+                m_name.clear();
+                ++m_frames.back().count;
+                ++m_at;
+                continue;
+            }
+            if (c == '}' && m_frames.back().count == 0) {
+                ++m_at;
+                m_frames.pop_back();
+                if (endValue())
+                    return Stop { Stop::ValueEnd, m_at };
+                continue;
+            }
+            return fail(m_frames.back().count == 0 ? "expected a member name or '}'" : "expected a member name", m_at);
+        case State::Colon:
+            if (isJsonSpace(c)) {
+                ++m_at;
+                continue;
+            }
+            if (c != ':')
+                return fail("expected ':'", m_at);
+            m_state = State::Value;
+            ++m_at;
+            continue;
+        case State::After:
+            if (isJsonSpace(c)) {
+                ++m_at;
+                continue;
+            }
+            if (m_frames.empty()) {
+                m_state = State::Value; // the next top-level value
+                continue;
+            }
+            if (m_frames.back().object) {
+                if (c == ',') {
+                    m_state = State::Name;
+                    ++m_at;
+                    continue;
+                }
+                if (c != '}')
+                    return fail("expected ',' or '}'", m_at);
+            } else {
+                if (c == ',') {
+                    m_state = State::Value;
+                    ++m_at;
+                    continue;
+                }
+                if (c != ']')
+                    return fail("expected ',' or ']'", m_at);
+            }
+            ++m_at;
+            m_frames.pop_back();
+            if (endValue())
+                return Stop { Stop::ValueEnd, m_at };
+            continue;
+        case State::Trailing:
+            if (!isJsonSpace(c))
+                return fail("expected ',' or ']'", m_at);
+            ++m_at;
+            continue;
+        case State::String: {
+            // Straight through the plain bytes.
+            if (!m_keepName) {
+                while (m_at < size) {
+                    const auto b = static_cast<unsigned char>(text[m_at]);
+                    if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80)
+                        break;
+                    ++m_at;
+                }
+                if (m_at == size)
+                    continue;
+            }
+            const auto b = static_cast<unsigned char>(text[m_at]);
+            if (b == '"') {
+                ++m_at;
+                if (m_highSurrogate != 0) {
+                    appendCodePoint(0xFFFD);
+                    m_highSurrogate = 0;
+                }
+                if (m_isName) {
+                    m_state = State::Colon;
+                    continue;
+                }
+                if (endValue())
+                    return Stop { Stop::ValueEnd, m_at };
+                continue;
+            }
+            if (b == '\\') {
+                m_state = State::Escape;
+                ++m_at;
+                continue;
+            }
+            if (b < 0x20)
+                return fail("a control character in a string must be escaped", m_at);
+            if (m_highSurrogate != 0) {
+                appendCodePoint(0xFFFD);
+                m_highSurrogate = 0;
+            }
+            if (b < 0x80) {
+                appendNameByte(static_cast<char>(b));
+                ++m_at;
+                continue;
+            }
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_utf8Left = 1;
+                m_utf8Low = 0x80;
+                m_utf8High = 0xBF;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_utf8Left = 2;
+                m_utf8Low = b == 0xE0 ? 0xA0 : 0x80;
+                m_utf8High = b == 0xED ? 0x9F : 0xBF;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_utf8Left = 3;
+                m_utf8Low = b == 0xF0 ? 0x90 : 0x80;
+                m_utf8High = b == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                return fail("invalid UTF-8", m_at);
+            }
+            appendNameByte(static_cast<char>(b));
+            m_state = State::Utf8;
+            ++m_at;
+            continue;
+        }
+        case State::Utf8: {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < m_utf8Low || b > m_utf8High)
+                return fail("invalid UTF-8", m_at);
+            appendNameByte(c);
+            m_utf8Low = 0x80;
+            m_utf8High = 0xBF;
+            if (--m_utf8Left == 0)
+                m_state = State::String;
+            ++m_at;
+            continue;
+        }
+        case State::Escape: {
+            static const std::string_view escapes = "\"\\/bfnrt";
+            static const std::string_view meanings = "\"\\/\b\f\n\r\t";
+            if (c == 'u') {
+                m_state = State::Unicode;
+                m_hexLeft = 4;
+                m_hex = 0;
+                ++m_at;
+                continue;
+            }
+            const size_t which = escapes.find(c);
+            if (which == std::string_view::npos)
+                return fail("invalid escape", m_at);
+            if (m_highSurrogate != 0) {
+                appendCodePoint(0xFFFD);
+                m_highSurrogate = 0;
+            }
+            appendNameByte(meanings[which]);
+            m_state = State::String;
+            ++m_at;
+            continue;
+        }
+        case State::Unicode: {
+            const int digit = hexValue(c);
+            if (digit < 0)
+                return fail("invalid \\u escape", m_at);
+            m_hex = m_hex * 16 + static_cast<uint32_t>(digit);
+            ++m_at;
+            if (--m_hexLeft > 0)
+                continue;
+            m_state = State::String;
+            if (!m_keepName)
+                continue;
+            if (m_hex >= 0xDC00 && m_hex <= 0xDFFF && m_highSurrogate != 0) {
+                appendCodePoint(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (m_hex - 0xDC00));
+                m_highSurrogate = 0;
+                continue;
+            }
+            if (m_highSurrogate != 0)
+                appendCodePoint(0xFFFD);
+            m_highSurrogate = 0;
+            if (m_hex >= 0xD800 && m_hex <= 0xDBFF)
+                m_highSurrogate = m_hex;
+            else
+                appendCodePoint(m_hex >= 0xDC00 && m_hex <= 0xDFFF ? 0xFFFD : m_hex);
+            continue;
+        }
+        case State::Number: {
+            bool goesOn = true;
+            switch (m_number) {
+            case NumberPart::Sign:
+                if (!isDigit(c))
+                    return fail("invalid number", m_at);
+                m_number = c == '0' ? NumberPart::Zero : NumberPart::Integer;
+                break;
+            case NumberPart::Zero:
+                if (isDigit(c))
+                    return fail("invalid number", m_at);
+                [[fallthrough]];
+            case NumberPart::Integer:
+                if (c == '.')
+                    m_number = NumberPart::Point;
+                else if (c == 'e' || c == 'E')
+                    m_number = NumberPart::Exponent;
+                else
+                    goesOn = isDigit(c);
+                break;
+            case NumberPart::Point:
+                if (!isDigit(c))
+                    return fail("invalid number", m_at);
+                m_number = NumberPart::Fraction;
+                break;
+            case NumberPart::Fraction:
+                if (c == 'e' || c == 'E')
+                    m_number = NumberPart::Exponent;
+                else
+                    goesOn = isDigit(c);
+                break;
+            case NumberPart::Exponent:
+                if (c == '+' || c == '-') {
+                    m_number = NumberPart::ExponentSign;
+                    break;
+                }
+                [[fallthrough]];
+            case NumberPart::ExponentSign:
+                if (!isDigit(c))
+                    return fail("invalid number", m_at);
+                m_number = NumberPart::ExponentDigits;
+                break;
+            case NumberPart::ExponentDigits:
+                goesOn = isDigit(c);
+                break;
+            }
+            if (goesOn) {
+                ++m_at;
+                continue;
+            }
+            // The byte after the number is read in the state after it.
+            if (endValue())
+                return Stop { Stop::ValueEnd, m_at };
+            continue;
+        }
+        case State::Literal:
+            if (c != m_literal[m_literalAt])
+                return fail("invalid literal", m_at);
+            ++m_at;
+            if (m_literal[++m_literalAt] != '\0')
+                continue;
+            if (endValue())
+                return Stop { Stop::ValueEnd, m_at };
+            continue;
+        }
+    }
+}
+
+std::optional<JsonScanner::Found> JsonScanner::findFault(std::string_view text, bool ended, Context context)
+{
+    JsonScanner scanner(context);
+    for (;;) {
+        const Stop stop = scanner.scan(text.data(), text.size(), ended);
+        if (stop.kind == Stop::Fault)
+            return Found { stop.offset, scanner.fault() };
+        if (stop.kind == Stop::NeedMore || stop.kind == Stop::Done)
+            return std::nullopt;
+    }
+}
+
+} // namespace Table

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ReadFailure.h"
+#include "TableBuilder.h"
+#include "TableLayout.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Table {
+
+// What a simdjson error means to the user; `context` for the errors that depend on what was expected.
+std::string describe(simdjson::error_code error, const char* context);
+
+// RFC 8259's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view text);
+
+// Turns records into (key, cell) pairs for a table: nested keys joined with the key separator, array
+// elements numbered from 1, a record that is not an object under "value". Every value read is checked,
+// also while records go to no table.
+class RecordFlattener
+{
+public:
+    explicit RecordFlattener(const TableOptions& options);
+
+    // Where records go; none: they are read and checked only.
+    void setTable(TableBuilder* table) { m_table = table; }
+    // Records flattened since the last call, and how many of them were objects.
+    struct Count
+    {
+        uint64_t records = 0;
+        uint64_t objects = 0;
+    };
+    Count takeCount()
+    {
+        const Count count = m_count;
+        m_count = {};
+        return count;
+    }
+
+    // One top-level value: an array gives a record per element, any other value is one record.
+    void document(simdjson::ondemand::document_reference doc);
+    // One record (an element of a split array).
+    void record(simdjson::ondemand::document_reference doc);
+
+private:
+    template <typename Value> void record(Value& value);
+    template <typename Value> void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth);
+    void child(simdjson::ondemand::value value, int depth);
+    void setCell(std::string_view cell, bool literal = false);
+    // Where reading stands, for a failure's place.
+    const char* here() const;
+    void check(simdjson::error_code error, const char* context) const;
+
+    TableBuilder* m_table = nullptr;
+    std::string m_separator;
+    std::string m_key;
+    simdjson::ondemand::document_reference* m_doc = nullptr;
+    Count m_count;
+};
+
+} // namespace Table

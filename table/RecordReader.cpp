@@ -1,0 +1,646 @@
+#include "RecordReader.h"
+
+#include "ArraySplitter.h"
+#include "JsonPointer.h"
+#include "JsonScanner.h"
+#include "ReadFailure.h"
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+
+namespace Table {
+
+namespace ondemand = simdjson::ondemand;
+
+struct RecordReader::ScanStop
+{
+    JsonScanner::Stop::Kind kind;
+    size_t offset;
+};
+
+RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableBuilder& table, const TableOptions& options,
+    const ScratchFactory& scratch, const ProgressFunction& progress)
+    : m_initialWindow(std::max<size_t>(options.windowBytes, 16))
+    , m_valueLimit(std::max(options.valueLimit, m_initialWindow))
+    , m_in(in)
+    , m_flattener(flattener)
+    , m_table(table)
+    , m_options(options)
+    , m_scratch(scratch)
+    , m_progress(progress)
+{
+    if (options.recordsAt) {
+        m_pointer = parsePointer(*options.recordsAt);
+        if (!m_pointer)
+            throw TableError("not a JSON Pointer: " + *options.recordsAt);
+    }
+}
+
+void RecordReader::readAll()
+{
+    m_flattener.setTable(&m_table);
+    try {
+        readWindows();
+    } catch (const ReadFailure& failure) {
+        throw TableError(placeOf(failure.at) + failure.what);
+    }
+    m_summary.records = table().records();
+    if (m_pointer && !m_pointer->empty() && m_summary.records == 0)
+        throw TableError("nothing at " + *m_options.recordsAt);
+}
+
+void RecordReader::readWindows()
+{
+    size_t window = m_initialWindow;
+    for (;;) {
+        fill(window);
+        skipByteOrderMark();
+        size_t start = 0;
+        while (start < m_length && isJsonSpace(m_buffer[start]))
+            ++start;
+        if (start == m_length) {
+            drop(m_length);
+            if (m_ended)
+                return;
+            continue;
+        }
+        const bool firstValue = m_firstValue;
+        m_firstValue = false;
+        if (m_pointer && !m_pointer->empty()) {
+            drop(start);
+            readAtPointer();
+            continue;
+        }
+        if (firstValue && !m_pointer && m_buffer[start] == '{') {
+            drop(start);
+            readFirstObject();
+            continue;
+        }
+        const size_t end = m_ended ? m_length : cutAfterWholeValues(start);
+        const size_t used = end > start ? readDocuments(end) : 0;
+        if (used > 0) {
+            drop(used);
+            window = m_initialWindow;
+            continue;
+        }
+        if (m_buffer[start] == '[') {
+            drop(start);
+            readLargeArray();
+            continue;
+        }
+        if (m_ended)
+            failLocated(start, m_length, false, "the file ends inside a value", m_buffer.data() + m_length);
+        // One value larger than the window: it must be held whole.
+        if (m_length >= m_valueLimit)
+            failTooLarge(start);
+        window = std::min(std::max(window, m_length) * 2, m_valueLimit);
+    }
+}
+
+// Reads until the window holds `size` bytes or the input ends.
+void RecordReader::fill(size_t size)
+{
+    makeRoom(m_buffer, size);
+    m_length = readUpTo(m_buffer, m_length, size);
+    reportProgress();
+}
+
+// Room for `size` bytes of input in `buffer`, and for the padding simdjson reads past them.
+void RecordReader::makeRoom(std::vector<char>& buffer, size_t size)
+{
+    if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
+        buffer.resize(size + simdjson::SIMDJSON_PADDING);
+}
+
+void RecordReader::reportProgress()
+{
+    if (m_progress)
+        m_progress(m_read);
+}
+
+// Reads into `buffer`, which holds `length` bytes, until it holds `size` or the input ends; returns the
+// length.
+size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t size)
+{
+    while (!m_ended && length < size) {
+        const size_t got = m_in.read(buffer.data() + length, size - length);
+        if (got == 0)
+            m_ended = true;
+        length += got;
+        m_read += got;
+    }
+    return length;
+}
+
+void RecordReader::skipByteOrderMark()
+{
+    if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+        drop(3);
+    if (m_length >= 3 || m_ended)
+        m_atStart = false;
+}
+
+// Drops the first `count` bytes of the window.
+void RecordReader::drop(size_t count)
+{
+    forget(count);
+    std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
+    m_length -= count;
+}
+
+// The window's first `count` bytes are done with: their lines and columns are counted.
+void RecordReader::forget(size_t count)
+{
+    m_dropped = placeAt(count);
+    m_cursor = m_dropped;
+    m_cursorOffset = 0;
+}
+
+// Where the window's whole values end, for values one after another. They end before a line break,
+// which no string holds, so a window cut there cuts no string; without one, the strict scanner finds
+// where the last whole value ends.
+size_t RecordReader::cutAfterWholeValues(size_t start)
+{
+    const auto lastBreak = std::string_view(m_buffer.data() + start, m_length - start).find_last_of("\r\n");
+    if (lastBreak != std::string_view::npos)
+        return start + lastBreak + 1;
+    if (m_buffer[start] == '[')
+        return start; // a large array, split as it is read
+    JsonScanner scanner;
+    size_t end = start;
+    scanner.followTop();
+    for (;;) {
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data() + start, m_length - start, false);
+        switch (stop.kind) {
+        case JsonScanner::Stop::ValueStart:
+            scanner.pass();
+            continue;
+        case JsonScanner::Stop::ValueEnd:
+            end = start + stop.offset;
+            scanner.followTop();
+            continue;
+        case JsonScanner::Stop::Fault:
+            failAt(scanner.fault(), m_buffer.data() + start + stop.offset);
+        default:
+            return end;
+        }
+    }
+}
+
+// Reads the whole values of the window's first `end` bytes, each a top-level value; returns how many
+// bytes they took.
+size_t RecordReader::readDocuments(size_t end)
+{
+    try {
+        return forEachValue(
+            0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); }, true);
+    } catch (const ReadFailure& failure) {
+        failLocated(0, end, false, failure.what, failure.at);
+    }
+}
+
+// Calls `visit` with each whole value in [begin, end) of the window and the offset where its text starts
+// (whitespace before it included); returns where the whole values end. Values are parsed in batches,
+// simdjson finding the next batch's structure on a second thread meanwhile; a value larger than a batch
+// is read with one batch for the rest, unless it is an array and `leaveLargeArrays` is set: then the
+// values end there, for the array to be split. Faults are where simdjson met them.
+template <typename Visit>
+size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays)
+{
+    size_t from = begin;
+    // An eighth of the window: several batches a window, so that their parsing overlaps.
+    size_t batch = std::max<size_t>(m_initialWindow / 8, 1);
+    for (;;) {
+        const size_t length = end - from;
+        if (length == 0)
+            return end;
+        const char* text = m_buffer.data() + from;
+        ondemand::document_stream stream;
+        if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
+            failAt(describe(error, "expected a value"), text);
+        bool tooLarge = false;
+        std::optional<size_t> lastStart;
+        for (auto it = stream.begin(); it != stream.end(); ++it) {
+            ondemand::document_reference doc;
+            if (const auto error = (*it).get(doc); error) {
+                if (error == simdjson::CAPACITY && batch < length) {
+                    from += it.current_index();
+                    if (leaveLargeArrays && startsArray(from, end))
+                        return from;
+                    batch = end - from;
+                    tooLarge = true;
+                    break;
+                }
+                const char* at = error == simdjson::UTF8_ERROR ? firstInvalidUtf8(end) : nullptr;
+                failAt(describe(error, "expected a value"), at ? at : text + it.current_index());
+            }
+            lastStart = from + it.current_index();
+            visit(doc, *lastStart);
+        }
+        if (tooLarge)
+            continue;
+        // A batch that simdjson could not read may end the values without an error, counting more
+        // bytes as unread than it was given, or unread bytes it gave as values: find the fault here.
+        const size_t unread = stream.truncated_bytes();
+        if (unread > length || (lastStart && end - unread <= *lastStart)) {
+            const char* bad = firstInvalidUtf8(end);
+            failAt(bad ? "invalid UTF-8" : "expected a value",
+                bad ? bad : m_buffer.data() + (lastStart ? *lastStart : from));
+        }
+        return end - unread;
+    }
+}
+
+bool RecordReader::startsArray(size_t at, size_t end) const
+{
+    while (at < end && isJsonSpace(m_buffer[at]))
+        ++at;
+    return at < end && m_buffer[at] == '[';
+}
+
+// Invalid UTF-8 is found before the values are: look for the first bad byte.
+const char* RecordReader::firstInvalidUtf8(size_t end) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data());
+    for (size_t at = 0; at < end;) {
+        const unsigned char c = bytes[at];
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && at + length <= end;
+        for (size_t i = 1; valid && i < length; ++i)
+            valid = (bytes[at + i] & 0xC0) == 0x80;
+        if (!valid)
+            return m_buffer.data() + at;
+        at += length;
+    }
+    return nullptr;
+}
+
+// The object is held whole when it fits: alone in the file, it is searched for its records there; with
+// values after it, it is a record like them. An object too large to hold is searched as it is read.
+void RecordReader::readFirstObject()
+{
+    JsonScanner scanner;
+    scanner.followTop();
+    scanner.scan(m_buffer.data(), m_length, m_ended); // stops before the object
+    scanner.pass();
+    size_t end = 0;
+    for (;;) {
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_ended);
+        if (stop.kind == JsonScanner::Stop::Fault)
+            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+        if (stop.kind == JsonScanner::Stop::ValueEnd) {
+            end = stop.offset;
+            break;
+        }
+        if (m_length >= m_valueLimit) {
+            readLargeObject();
+            return;
+        }
+        fill(std::min(std::max(m_length * 2, m_initialWindow), m_valueLimit));
+    }
+    if (somethingFollows(end))
+        return; // read again as values
+    findRecordsInMemory(end);
+    drop(end);
+}
+
+// Whether anything but whitespace follows the window's first `end` bytes in the input.
+bool RecordReader::somethingFollows(size_t end)
+{
+    for (size_t at = end;; ++at) {
+        if (at == m_length) {
+            if (m_ended)
+                return false;
+            fill(m_length + m_initialWindow);
+            if (at == m_length)
+                return false;
+        }
+        if (!isJsonSpace(m_buffer[at]))
+            return true;
+    }
+}
+
+// The lone object in the window's first `end` bytes, read and checked whole: its record arrays are
+// found, and the records are the elements of the largest, or the object itself.
+void RecordReader::findRecordsInMemory(size_t end)
+{
+    struct RecordArray
+    {
+        std::string pointer;
+        uint64_t count = 0;
+        bool objects = true;
+        size_t begin = 0;
+        size_t end = 0;
+    };
+    std::optional<RecordArray> best;
+    std::optional<RecordArray> current;
+    size_t currentDepth = 0;
+    JsonScanner scanner;
+    scanner.followTop();
+    for (;;) {
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), end, true);
+        if (stop.kind == JsonScanner::Stop::Fault)
+            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+        if (stop.kind == JsonScanner::Stop::ValueEnd) {
+            if (scanner.depth() == 0)
+                break;
+            if (current && scanner.depth() == currentDepth) {
+                current->end = stop.offset;
+                if (current->objects && current->count > 0 && (!best || current->count > best->count))
+                    best = std::move(current);
+                current.reset();
+            }
+            continue;
+        }
+        if (stop.kind != JsonScanner::Stop::ValueStart)
+            break;
+        const char c = m_buffer[stop.offset];
+        if (scanner.depth() > 0 && !scanner.path().back().inObject) {
+            // An element of an array reached through objects.
+            ++current->count;
+            current->objects = current->objects && c == '{';
+            scanner.pass();
+        } else if (c == '[') {
+            current = RecordArray { pointerTo(scanner.path()), 0, true, stop.offset, 0 };
+            currentDepth = scanner.depth();
+            scanner.follow();
+        } else if (c == '{') {
+            scanner.follow();
+        } else {
+            scanner.pass();
+        }
+    }
+    if (!best) {
+        readWhole(0, end);
+        return;
+    }
+    readWhole(best->begin, best->end);
+    m_summary.foundAt = best->pointer;
+}
+
+// An object too large to hold, at the window's start: read as it comes, every array reached through
+// objects is read as if it held the records, each into a table of its own, and the largest table of
+// objects is kept. Without one, the object would be one record, too large to hold.
+void RecordReader::readLargeObject()
+{
+    const TextPlace start = m_dropped;
+    JsonScanner scanner;
+    scanner.followTop();
+    uint64_t bestCount = 0;
+    for (;;) {
+        const ScanStop stop = scanWindow(scanner, std::nullopt);
+        if (stop.kind == JsonScanner::Stop::ValueEnd && scanner.depth() == 0) {
+            drop(stop.offset);
+            break;
+        }
+        if (stop.kind != JsonScanner::Stop::ValueStart)
+            continue;
+        const char c = m_buffer[stop.offset];
+        if (scanner.depth() == 0 || c == '{') {
+            scanner.follow();
+            continue;
+        }
+        if (c != '[') {
+            scanner.pass();
+            continue;
+        }
+        auto table = std::make_unique<TableBuilder>(m_options.delimiter, m_scratch, m_options.rowMemory);
+        m_flattener.setTable(table.get());
+        drop(stop.offset);
+        scanner.forget(stop.offset);
+        readLargeArray();
+        scanner.tookValue(0);
+        m_flattener.setTable(&m_table);
+        const RecordFlattener::Count count = m_flattener.takeCount();
+        if (count.records > bestCount && count.objects == count.records) {
+            bestCount = count.records;
+            m_found = std::move(table);
+            m_summary.foundAt = pointerTo(scanner.path());
+        }
+    }
+    if (!m_found || somethingFollows(0))
+        throw TableError(start.describe() + ": " + tooLarge());
+}
+
+// One top-level value, at the window's start: the value at the pointer gives the records; the rest is
+// only checked.
+void RecordReader::readAtPointer()
+{
+    const std::vector<std::string>& tokens = *m_pointer;
+    JsonScanner scanner;
+    scanner.followTop();
+    std::optional<size_t> target; // where the value at the pointer starts, while it is read whole
+    for (;;) {
+        const ScanStop stop = scanWindow(scanner, target);
+        if (stop.kind == JsonScanner::Stop::ValueEnd) {
+            if (target) {
+                readWhole(*target, stop.offset);
+                target.reset();
+            }
+            if (scanner.depth() == 0) {
+                drop(stop.offset);
+                return;
+            }
+            continue;
+        }
+        if (stop.kind != JsonScanner::Stop::ValueStart)
+            continue;
+        const std::vector<JsonScanner::Step>& path = scanner.path();
+        const bool onTheWay = path.size() <= tokens.size()
+            && std::equal(path.begin(), path.end(), tokens.begin(),
+                [](const JsonScanner::Step& step, const std::string& token) { return stepMatches(step, token); });
+        const char c = m_buffer[stop.offset];
+        if (onTheWay && path.size() == tokens.size()) {
+            if (c == '[') {
+                drop(stop.offset);
+                scanner.forget(stop.offset);
+                readLargeArray();
+                scanner.tookValue(0);
+            } else {
+                target = stop.offset;
+                scanner.pass();
+            }
+        } else if (onTheWay && (c == '{' || c == '[')) {
+            scanner.follow();
+        } else {
+            scanner.pass();
+        }
+    }
+}
+
+RecordReader::ScanStop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t> keep)
+{
+    for (;;) {
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_ended);
+        if (stop.kind == JsonScanner::Stop::Fault)
+            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+        if (stop.kind != JsonScanner::Stop::NeedMore)
+            return ScanStop { stop.kind, stop.offset };
+        // What is read goes, but for what must be held.
+        const size_t done = keep ? std::min(*keep, scanner.position()) : scanner.position();
+        drop(done);
+        scanner.forget(done);
+        if (keep) {
+            *keep -= done;
+            if (m_length - *keep >= m_valueLimit)
+                failTooLarge(*keep);
+        }
+        fill(m_length + m_initialWindow);
+    }
+}
+
+void RecordReader::readWhole(size_t begin, size_t end)
+{
+    ondemand::document doc;
+    const char* text = m_buffer.data() + begin;
+    if (const auto error = m_parser.iterate(text, end - begin, m_buffer.size() - begin).get(doc); error)
+        failLocated(begin, end, false, describe(error, "expected a value"), text);
+    try {
+        m_flattener.document(doc);
+    } catch (const ReadFailure& failure) {
+        failLocated(begin, end, false, failure.what, failure.at);
+    }
+}
+
+// A top-level array at the window's start: its elements are found by their commas, which become spaces,
+// and each run of whole elements is parsed where it stands, as values one after another. Memory holds a
+// window or two rather than the whole array, and places in the window are places in the file. While one
+// window's elements are parsed, a second thread reads the next window and splits it. Returns with the
+// window starting after the closing bracket.
+void RecordReader::readLargeArray()
+{
+    ArraySplitter splitter;
+    splitter.scan(m_buffer.data(), m_length);
+    size_t runStart = 1; // of the first element not yet parsed
+    for (;;) {
+        if (const auto closing = splitter.closing()) {
+            readElements(splitter.takeElementStarts(), runStart, *closing);
+            drop(*closing + 1);
+            return;
+        }
+        const size_t unfinished = splitter.unfinishedStart();
+        if (const auto& fault = splitter.fault()) {
+            readElements(splitter.takeElementStarts(), runStart, unfinished);
+            failAt(fault->what, m_buffer.data() + fault->offset);
+        }
+        // The whole elements go now; the unfinished one waits for more of the array.
+        const std::vector<size_t> elements = splitter.takeElementStarts();
+        if (m_ended) {
+            readElements(elements, runStart, unfinished);
+            failLocated(unfinished, m_length, true, "the file ends inside a value", m_buffer.data() + m_length);
+        }
+        if (m_length - unfinished >= m_valueLimit) {
+            readElements(elements, runStart, unfinished);
+            failTooLarge(unfinished);
+        }
+        auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
+        readElements(elements, runStart, unfinished);
+        ahead.wait();
+        forget(unfinished);
+        m_buffer.swap(m_spare);
+        m_length = m_spareLength;
+        runStart = 0;
+        ahead.get(); // what reading or splitting the new window met
+        reportProgress();
+    }
+}
+
+// On the second thread, while the window's whole elements are parsed: the spare window gets the
+// unfinished element, which starts at `unfinished`, and the input after it, split on. It takes twice the
+// element's size when the element fills the window, up to the value limit.
+void RecordReader::readAhead(size_t unfinished, ArraySplitter& splitter)
+{
+    const size_t carried = m_length - unfinished;
+    const size_t size = std::max(m_initialWindow, std::min(carried * 2, m_valueLimit));
+    makeRoom(m_spare, size);
+    std::memcpy(m_spare.data(), m_buffer.data() + unfinished, carried);
+    m_spareLength = readUpTo(m_spare, carried, size);
+    splitter.forget(unfinished);
+    splitter.scan(m_spare.data(), m_spareLength);
+}
+
+// Parses the elements in [begin, end) of the window, which start at `starts`: each must be exactly one
+// value.
+void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin, size_t end)
+{
+    if (starts.empty())
+        return;
+    size_t next = 0;
+    // A fault's exact place is in the first element the strict scanner faults.
+    const auto locate = [&](const std::string& what, const char* at) {
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const size_t elementEnd = i + 1 < starts.size() ? starts[i + 1] : end;
+            const std::string_view element(m_buffer.data() + starts[i], elementEnd - starts[i]);
+            if (const auto found = JsonScanner::findFault(element, true, JsonScanner::Context::Element))
+                failAt(found->what, element.data() + found->offset);
+        }
+        failAt(what, at);
+    };
+    try {
+        const size_t parsed = forEachValue(
+            begin, end,
+            [&](ondemand::document_reference& doc, size_t offset) {
+                // Where the value starts: past the whitespace and the commas made spaces before it.
+                size_t start = offset;
+                while (start < end && isJsonSpace(m_buffer[start]))
+                    ++start;
+                if (next == starts.size() || start != starts[next])
+                    failAt("expected ',' or ']'", m_buffer.data() + start);
+                ++next;
+                m_flattener.record(doc);
+            },
+            false);
+        if (next != starts.size() || parsed != end)
+            failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
+    } catch (const ReadFailure& failure) {
+        locate(failure.what, failure.at);
+    }
+}
+
+void RecordReader::failLocated(size_t begin, size_t end, bool element, std::string what, const char* at)
+{
+    const bool ended = m_ended && end == m_length;
+    const std::string_view text(m_buffer.data() + begin, end - begin);
+    if (const auto found
+        = JsonScanner::findFault(text, ended, element ? JsonScanner::Context::Element : JsonScanner::Context::Values))
+        failAt(found->what, text.data() + found->offset);
+    failAt(std::move(what), at);
+}
+
+void RecordReader::failTooLarge(size_t start)
+{
+    // A fault in what was read comes first.
+    const std::string_view text(m_buffer.data() + start, m_length - start);
+    if (const auto found = JsonScanner::findFault(text, false))
+        failAt(found->what, text.data() + found->offset);
+    failAt(tooLarge(), text.data());
+}
+
+std::string RecordReader::tooLarge() const
+{
+    const bool mebibytes = m_valueLimit % (1 << 20) == 0;
+    return "a record larger than " + std::to_string(mebibytes ? m_valueLimit >> 20 : m_valueLimit)
+        + (mebibytes ? " MiB" : " bytes");
+}
+
+// Places are asked for in order, so counting goes on from the last one asked for.
+TextPlace RecordReader::placeAt(size_t offset)
+{
+    if (offset < m_cursorOffset) {
+        m_cursorOffset = 0;
+        m_cursor = m_dropped;
+    }
+    m_cursor.advance(std::string_view(m_buffer.data() + m_cursorOffset, offset - m_cursorOffset));
+    m_cursorOffset = offset;
+    return m_cursor;
+}
+
+std::string RecordReader::placeOf(const char* at)
+{
+    if (!at || at < m_buffer.data() || at > m_buffer.data() + m_length)
+        at = m_buffer.data();
+    return placeAt(static_cast<size_t>(at - m_buffer.data())).describe() + ": ";
+}
+
+} // namespace Table

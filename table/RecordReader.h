@@ -1,0 +1,104 @@
+#pragma once
+
+#include "RecordFlattener.h"
+#include "TableBuilder.h"
+#include "TableLayout.h"
+
+#include <json/TextPlace.h>
+
+#include <simdjson.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Table {
+
+class JsonScanner;
+
+// Reads the input a window at a time, finds its records and hands each to the flattener. Memory holds a
+// window or two, whatever the input's size: values larger than the value limit fail.
+class RecordReader
+{
+public:
+    RecordReader(InputBytes& in, RecordFlattener& flattener, TableBuilder& table, const TableOptions& options,
+        const ScratchFactory& scratch, const ProgressFunction& progress);
+
+    // Throws TableError naming the first fault's line and column.
+    void readAll();
+
+    // The table that holds the records: the one given, or that of a record array found in an object.
+    TableBuilder& table() { return m_found ? *m_found : m_table; }
+    const TableSummary& summary() const { return m_summary; }
+
+private:
+    void readWindows();
+    void fill(size_t size);
+    static void makeRoom(std::vector<char>& buffer, size_t size);
+    void reportProgress();
+    size_t readUpTo(std::vector<char>& buffer, size_t length, size_t size);
+    void skipByteOrderMark();
+    void drop(size_t count);
+    void forget(size_t count);
+
+    // Values one after another (JSON Lines): each window's whole values at once.
+    size_t cutAfterWholeValues(size_t start);
+    size_t readDocuments(size_t end);
+    template <typename Visit> size_t forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays);
+    bool startsArray(size_t at, size_t end) const;
+    const char* firstInvalidUtf8(size_t end) const;
+
+    // A top-level object first in the file, at the window's start: its records may be inside.
+    void readFirstObject();
+    bool somethingFollows(size_t end);
+    void findRecordsInMemory(size_t end);
+    void readLargeObject();
+    // A top-level value at the window's start, with the records at the pointer.
+    void readAtPointer();
+    // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set).
+    struct ScanStop;
+    ScanStop scanWindow(JsonScanner& scanner, std::optional<size_t> keep);
+    // The value in [begin, end) of the window, parsed whole: an array gives a record per element.
+    void readWhole(size_t begin, size_t end);
+
+    // A top-level array at the window's start, split into its elements as it is read.
+    void readLargeArray();
+    void readAhead(size_t unfinished, class ArraySplitter& splitter);
+    void readElements(const std::vector<size_t>& starts, size_t begin, size_t end);
+
+    // The first fault in [begin, end) of the window, if the strict scanner finds one there; else `what`
+    // at `at`.
+    [[noreturn]] void failLocated(size_t begin, size_t end, bool element, std::string what, const char* at);
+    [[noreturn]] void failTooLarge(size_t start);
+    std::string tooLarge() const;
+
+    TextPlace placeAt(size_t offset);
+    std::string placeOf(const char* at);
+
+    size_t m_initialWindow;
+    size_t m_valueLimit;
+    InputBytes& m_in;
+    RecordFlattener& m_flattener;
+    TableBuilder& m_table;
+    const TableOptions& m_options;
+    const ScratchFactory& m_scratch;
+    const ProgressFunction& m_progress;
+    std::optional<std::vector<std::string>> m_pointer; // where the records are; none: found
+    simdjson::ondemand::parser m_parser;
+    std::vector<char> m_buffer;
+    size_t m_length = 0;
+    uint64_t m_read = 0;
+    bool m_ended = false;
+    bool m_atStart = true;
+    bool m_firstValue = true;
+    TextPlace m_dropped; // where the window's first byte stands
+    TextPlace m_cursor; // where the byte at m_cursorOffset stands
+    size_t m_cursorOffset = 0;
+    std::vector<char> m_spare; // the next window of a large array, read ahead
+    size_t m_spareLength = 0;
+    std::unique_ptr<TableBuilder> m_found;
+    TableSummary m_summary;
+};
+
+} // namespace Table
