@@ -4,33 +4,13 @@
 
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
+#include "json/TextPlace.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 namespace Main {
-namespace {
-
-// The line and column of a 1-based position of a text.
-std::pair<int64_t, int64_t> lineAndColumn(const std::u16string& text, int32_t position)
-{
-    int64_t line = 1;
-    int64_t column = 1;
-    const size_t end = std::min(text.size(), static_cast<size_t>(std::max(position, 1) - 1));
-    for (size_t i = 0; i < end; ++i) {
-        const char16_t c = text[i];
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
-            ++line;
-            column = 1;
-        } else if (!QChar::isLowSurrogate(c) || i == 0 || !QChar::isHighSurrogate(text[i - 1])) {
-            ++column; // the second half of a surrogate pair is the same character
-        }
-    }
-    return { line, column };
-}
-
-} // namespace
 
 std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
     OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
@@ -73,8 +53,9 @@ std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16str
     data.finish();
     if (!complaint)
         return std::nullopt;
-    const auto [line, column] = lineAndColumn(text, complaint->position);
-    return ReadComplaint { QString::fromStdU16String(complaint->text), line, column };
+    const TextPlace place = TextPlace::of(text, static_cast<size_t>(std::max(complaint->position, 1) - 1));
+    return ReadComplaint { QString::fromStdU16String(complaint->text), static_cast<int64_t>(place.line()),
+        static_cast<int64_t>(place.column()) };
 }
 
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)

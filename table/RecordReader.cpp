@@ -610,6 +610,8 @@ void RecordReader::failLocated(size_t begin, size_t end, bool element, std::stri
 
 void RecordReader::failTooLarge(size_t start)
 {
+    while (start < m_length && isJsonSpace(m_buffer[start]))
+        ++start;
     // A fault in what was read comes first.
     const std::string_view text(m_buffer.data() + start, m_length - start);
     if (const auto found = JsonScanner::findFault(text, false))

@@ -17,27 +17,51 @@ struct Written
     std::string csv;
     std::string error; // the TableError's text; empty when none
     int scratchFiles = 0;
+    TableSummary summary;
 };
 
-// Converts as the program does, or with windows and row memory so small that every input crosses window
-// boundaries, large-array splitting and scratch files.
-Written convert(const std::string& json, const TableOptions& given, bool tiny)
+// How a test reads: as the program does; with windows and row memory so small that every input crosses
+// window boundaries, large-array splitting and scratch files; and besides with so small a limit for
+// values read whole that a lone object is searched for its records as it is read.
+enum class Reading { AsTheProgramDoes, InTinyWindows, WithTinyValues };
+constexpr Reading bothWindowSizes[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows };
+constexpr Reading everyReading[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::WithTinyValues };
+constexpr size_t tinyValueLimit = 120;
+
+const char* nameOf(Reading reading)
+{
+    return reading == Reading::AsTheProgramDoes ? "as the program does"
+        : reading == Reading::InTinyWindows     ? "in tiny windows"
+                                                : "with tiny values";
+}
+
+Written convert(const std::string& json, const TableOptions& given, Reading reading)
 {
     TableOptions options = given;
-    if (tiny) {
+    if (reading != Reading::AsTheProgramDoes) {
         options.windowBytes = 16;
         options.rowMemory = 8;
     }
+    if (reading == Reading::WithTinyValues && given.valueLimit == TableOptions().valueLimit)
+        options.valueLimit = tinyValueLimit;
     Written written;
-    MemoryInput in(json, tiny ? 3 : json.size() + 1);
+    MemoryInput in(json, reading == Reading::AsTheProgramDoes ? json.size() + 1 : 3);
     MemoryOutput out;
     try {
-        writeTable(in, out, options, memoryScratch(&written.scratchFiles));
+        written.summary = writeTable(in, out, options, memoryScratch(&written.scratchFiles));
     } catch (const TableError& error) {
         written.error = error.what();
     }
     written.csv = out.text;
     return written;
+}
+
+TableOptions withDelimiter(const std::string& delimiter, const std::string& separator = ".")
+{
+    TableOptions options;
+    options.delimiter = delimiter;
+    options.keySeparator = separator;
+    return options;
 }
 
 // Gives a few bytes at a time, then fails as a disk may.
@@ -80,10 +104,20 @@ private slots:
     void writesTheTable();
     void refusesWhatIsNotStrictJson_data();
     void refusesWhatIsNotStrictJson();
+    void findsTheRecords_data();
+    void findsTheRecords();
+    void recordsAtAPointer_data();
+    void recordsAtAPointer();
+    void namesTheFirstFaultExactly_data();
+    void namesTheFirstFaultExactly();
+    void valuesLargerThanTheLimitFail_data();
+    void valuesLargerThanTheLimitFail();
     void aFailedReadStopsTheTable_data();
     void aFailedReadStopsTheTable();
     void roundTrip_data();
     void roundTrip();
+    void recordsInAnEnvelope_data();
+    void recordsInAnEnvelope();
 };
 
 void TestTableLayout::writesTheTable_data()
@@ -142,6 +176,10 @@ void TestTableLayout::writesTheTable_data()
     QTest::newRow("pretty-printed array")
         << QByteArray("[\n  {\n    \"a\": 1\n  },\n  {\n    \"b\": \"]\"\n  }\n]\n") << ","
         << "." << QByteArray("a,b\r\n1,\r\n,]\r\n");
+    QTest::newRow("records between spaces, no line feed") << QByteArray(R"({"a":1} {"a":"x y"}  {"a":3})") << ","
+                                                          << "." << QByteArray("a\r\n1\r\nx y\r\n3\r\n");
+    QTest::newRow("records between CRs") << QByteArray("{\"a\":1}\r{\"a\":2}\r[3]\r") << ","
+                                         << "." << QByteArray("a,value\r\n1,\r\n2,\r\n,3\r\n");
     QTest::newRow("strings holding brackets and commas") << QByteArray(R"([{"a":"[,{"},{"a":"\"],\\"}])") << ","
                                                          << "." << QByteArray("a\r\n\"[,{\"\r\n\"\"\"],\\\"\r\n");
 }
@@ -152,12 +190,12 @@ void TestTableLayout::writesTheTable()
     QFETCH(QString, delimiter);
     QFETCH(QString, separator);
     QFETCH(QByteArray, csv);
-    const TableOptions options { utf8(delimiter), utf8(separator) };
-    for (const bool tiny : { false, true }) {
-        const Written written = convert(json.toStdString(), options, tiny);
+    const TableOptions options = withDelimiter(utf8(delimiter), utf8(separator));
+    for (const Reading reading : bothWindowSizes) {
+        const Written written = convert(json.toStdString(), options, reading);
         QCOMPARE(QString::fromStdString(written.error), QString());
         QCOMPARE(QByteArray::fromStdString(written.csv), csv);
-        if (!tiny)
+        if (reading == Reading::AsTheProgramDoes)
             QCOMPARE(written.scratchFiles, 0); // small tables stay in memory
     }
 }
@@ -199,8 +237,8 @@ void TestTableLayout::refusesWhatIsNotStrictJson()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    for (const bool tiny : { false, true }) {
-        const Written written = convert(json.toStdString(), TableOptions(), tiny);
+    for (const Reading reading : bothWindowSizes) {
+        const Written written = convert(json.toStdString(), TableOptions(), reading);
         if (error.isEmpty())
             QVERIFY2(QString::fromStdString(written.error).endsWith("nesting too deep"), written.error.c_str());
         else
@@ -319,6 +357,204 @@ private:
 
 } // namespace
 
+void TestTableLayout::findsTheRecords_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("foundAt"); // empty: the records were not inside an object
+    QTest::addColumn<QString>("tooLarge"); // the error with tiny values; empty: none
+    QTest::newRow("under a key") << QByteArray(R"({"639-3":[{"a":"x"},{"a":"y","b":1}]})")
+                                 << QByteArray("a,b\r\nx,\r\ny,1\r\n") << "/639-3" << QString();
+    QTest::newRow("an API page") << QByteArray(R"({"count":3,"next":null,"results":[{"id":1},{"id":2},{"id":3}]})")
+                                 << QByteArray("id\r\n1\r\n2\r\n3\r\n") << "/results" << QString();
+    QTest::newRow("through objects") << QByteArray(R"({"data":{"items":[{"k":1},{"k":2}]}})")
+                                     << QByteArray("k\r\n1\r\n2\r\n") << "/data/items" << QString();
+    QTest::newRow("GeoJSON") << QByteArray(
+        R"({"type":"FeatureCollection","features":[)"
+        R"({"type":"Feature","properties":{"name":"A"},"geometry":{"type":"Point","coordinates":[1.5,2]}},)"
+        R"({"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Line","coordinates":[[0,0],[1,1]]}}]})")
+                             << QByteArray(
+                                    "type,properties.name,geometry.type,geometry.coordinates.1,geometry.coordinates.2,"
+                                    "geometry.coordinates.1.1,geometry.coordinates.1.2,geometry.coordinates.2.1,"
+                                    "geometry.coordinates.2.2\r\nFeature,A,Point,1.5,2,,,,\r\nFeature,B,Line,,,0,0,1,"
+                                    "1\r\n")
+                             << "/features" << QString();
+    QTest::newRow("the larger array") << QByteArray(R"({"errors":[{"code":1}],"data":[{"v":1},{"v":2},{"v":3}]})")
+                                      << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "/data" << QString();
+    QTest::newRow("a tie goes to the first")
+        << QByteArray(R"({"a":[{"x":1}],"b":[{"y":2}]})") << QByteArray("x\r\n1\r\n") << "/a" << QString();
+    QTest::newRow("larger, later and deeper") << QByteArray(R"({"a":[{"x":1}],"b":{"c":[{"y":1},{"y":2}]}})")
+                                              << QByteArray("y\r\n1\r\n2\r\n") << "/b/c" << QString();
+    QTest::newRow("empty arrays are not record arrays")
+        << QByteArray(R"({"a":[],"b":{"c":[]},"d":[{"x":1}]})") << QByteArray("x\r\n1\r\n") << "/d" << QString();
+    QTest::newRow("mixed elements are not records")
+        << QByteArray(R"({"a":[{"x":1},2,{"x":3}],"b":[{"y":1}]})") << QByteArray("y\r\n1\r\n") << "/b" << QString();
+    QTest::newRow("never through an element") << QByteArray(R"({"a":[{"in":[{"p":1},{"p":2}]}]})")
+                                              << QByteArray("in.1.p,in.2.p\r\n1,2\r\n") << "/a" << QString();
+    QTest::newRow("names escaped in the pointer")
+        << QByteArray(R"({"a/b":{"c~d":[{"x":1}]}})") << QByteArray("x\r\n1\r\n") << "/a~1b/c~0d" << QString();
+    QTest::newRow("an escaped name") << QByteArray(R"({"\u0064ata":[{"x":1}]})") << QByteArray("x\r\n1\r\n") << "/data"
+                                     << QString();
+    QTest::newRow("after a byte-order mark and blank lines")
+        << QByteArray("\xEF\xBB\xBF \n{\"d\":[{\"x\":1}]}\n\n") << QByteArray("x\r\n1\r\n") << "/d" << QString();
+    QTest::newRow("no array of objects: the object")
+        << QByteArray(R"({"name":"x","tags":["a","b"]})") << QByteArray("name,tags.1,tags.2\r\nx,a,b\r\n") << QString()
+        << QString();
+    QTest::newRow("arrays of arrays are not record arrays")
+        << QByteArray(R"({"rows":[[1,2],[3,4]]})") << QByteArray("rows.1.1,rows.1.2,rows.2.1,rows.2.2\r\n1,2,3,4\r\n")
+        << QString() << QString();
+    QTest::newRow("several values: each a record")
+        << QByteArray("{\"a\":[{\"x\":1}]}\n{\"a\":[{\"x\":2},{\"x\":3}]}\n")
+        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString();
+    QTest::newRow("a large object without records")
+        << QByteArray(R"({"name":")" + QByteArray(120, 'n') + R"(","tags":["a","b"]})")
+        << QByteArray("name,tags.1,tags.2\r\n" + QByteArray(120, 'n') + ",a,b\r\n") << QString()
+        << "line 1, column 1: a record larger than 120 bytes";
+    QTest::newRow("a large object before another value")
+        << QByteArray("{\"name\":\"" + QByteArray(120, 'n') + "\",\"d\":[{\"x\":1}]}\n{\"name\":\"b\"}")
+        << QByteArray("name,d.1.x\r\n" + QByteArray(120, 'n') + ",1\r\nb,\r\n") << QString()
+        << "line 1, column 1: a record larger than 120 bytes";
+}
+
+void TestTableLayout::findsTheRecords()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, foundAt);
+    QFETCH(QString, tooLarge);
+    for (const Reading reading : everyReading) {
+        const Written written = convert(json.toStdString(), TableOptions(), reading);
+        if (reading == Reading::WithTinyValues && !tooLarge.isEmpty()) {
+            QCOMPARE(QString::fromStdString(written.error), tooLarge);
+            QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray());
+            continue;
+        }
+        QVERIFY2(written.error.empty(), (nameOf(reading) + (": " + written.error)).c_str());
+        QCOMPARE(QByteArray::fromStdString(written.csv), csv);
+        QCOMPARE(QString::fromStdString(written.summary.foundAt), foundAt);
+        QCOMPARE(written.summary.records, static_cast<uint64_t>(csv.count("\r\n") - 1));
+    }
+}
+
+void TestTableLayout::recordsAtAPointer_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("pointer");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("an array's elements") << QByteArray(R"({"data":{"items":[{"a":1},{"a":2}]},"meta":[{"m":1}]})")
+                                         << "/data/items" << QByteArray("a\r\n1\r\n2\r\n") << QString();
+    QTest::newRow("in each top-level value")
+        << QByteArray("{\"r\":[{\"a\":1}]}\n{\"r\":[{\"a\":2},{\"a\":3}]}\n{\"x\":[{\"a\":4}]}\n") << "/r"
+        << QByteArray("a\r\n1\r\n2\r\n3\r\n") << QString();
+    QTest::newRow("an object: one record")
+        << QByteArray(R"({"meta":{"v":1},"d":[{"a":1},{"a":2}]})") << "/meta" << QByteArray("v\r\n1\r\n") << QString();
+    QTest::newRow("a number: one record")
+        << QByteArray(R"({"n":5})") << "/n" << QByteArray("value\r\n5\r\n") << QString();
+    QTest::newRow("through an element") << QByteArray(R"({"pages":[{"items":[{"a":1}]},{"items":[{"a":2}]}]})")
+                                        << "/pages/1/items" << QByteArray("a\r\n2\r\n") << QString();
+    QTest::newRow("an escaped name") << QByteArray(R"({"a/b":[{"x":1}],"a~b":[{"x":2}]})") << "/a~0b"
+                                     << QByteArray("x\r\n2\r\n") << QString();
+    QTest::newRow("the whole value") << QByteArray(R"({"data":[{"a":1},{"a":2}]})") << ""
+                                     << QByteArray("data.1.a,data.2.a\r\n1,2\r\n") << QString();
+    QTest::newRow("the whole array") << QByteArray(R"([{"a":1},{"a":2}])") << "" << QByteArray("a\r\n1\r\n2\r\n")
+                                     << QString();
+    QTest::newRow("nothing there") << QByteArray(R"({"data":{"list":[{"a":1}]}})") << "/data/items" << QByteArray()
+                                   << "nothing at /data/items";
+    QTest::newRow("an element number with a leading zero")
+        << QByteArray(R"([{"a":1},{"a":2}])") << "/01" << QByteArray() << "nothing at /01";
+    QTest::newRow("a fault elsewhere") << QByteArray(R"({"data":[{"a":1}],"meta":{"a":tru}})") << "/data"
+                                       << QByteArray() << "line 1, column 34: invalid literal";
+}
+
+void TestTableLayout::recordsAtAPointer()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, pointer);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    TableOptions options;
+    options.recordsAt = utf8(pointer);
+    for (const Reading reading : everyReading) {
+        const Written written = convert(json.toStdString(), options, reading);
+        QCOMPARE(QString::fromStdString(written.error), error);
+        QCOMPARE(QByteArray::fromStdString(written.csv), csv);
+        QCOMPARE(written.summary.foundAt, std::string()); // the user said where
+    }
+}
+
+void TestTableLayout::namesTheFirstFaultExactly_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a stray brace") << QByteArray("{\"a\":1}}") << "line 1, column 8: expected a value";
+    QByteArray lines;
+    for (int line = 1; line < 500; ++line)
+        lines += "{\"a\":1}\n";
+    QTest::newRow("a tab in a string on line 500") << lines + "{\"a\":\"x\ty\"}\n"
+            + lines << "line 500, column 8: a control character in a string must be escaped";
+    QTest::newRow("cut after a name") << QByteArray("{\"a\":1,\"b\":")
+                                      << "line 1, column 12: the file ends inside a value";
+    QTest::newRow("CR line ends") << QByteArray("{\"a\":1}\r{\"a\":2}\r{\"a\":x}")
+                                  << "line 3, column 6: expected a value";
+    QTest::newRow("CR LF line ends") << QByteArray("{\"a\":1}\r\n\r\n{\"a\":x}")
+                                     << "line 3, column 6: expected a value";
+    QTest::newRow("characters of two, three and four bytes and a tab")
+        << QByteArray("{\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\":\t1 x}") << "line 1, column 11: expected ',' or '}'";
+    QTest::newRow("in a split array") << QByteArray("[{\"a\":1},\n {\"a\":\"\x01\"}]")
+                                      << "line 2, column 8: a control character in a string must be escaped";
+    QTest::newRow("around the records") << QByteArray(R"({"meta":{"a":1 "b":2},"data":[{"x":1}]})")
+                                        << "line 1, column 16: expected ',' or '}'";
+    QTest::newRow("in a record found") << QByteArray(R"({"data":[{"x":1},{"x":tru}]})")
+                                       << "line 1, column 26: invalid literal";
+    QTest::newRow("after the records found")
+        << QByteArray(R"({"data":[{"x":1}],"next":nul})") << "line 1, column 29: invalid literal";
+    QTest::newRow("an escape that is not one") << QByteArray(R"({"a":"\q"})") << "line 1, column 8: invalid escape";
+    QTest::newRow("a number cut short") << QByteArray("{\"a\":1.}") << "line 1, column 8: invalid number";
+    QTest::newRow("NUL bytes") << QByteArray(64, '\0') << "line 1, column 1: expected a value";
+    QTest::newRow("an overlong UTF-8 sequence")
+        << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
+}
+
+void TestTableLayout::namesTheFirstFaultExactly()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    for (const Reading reading : everyReading) {
+        const Written written = convert(json.toStdString(), TableOptions(), reading);
+        QCOMPARE(QString::fromStdString(written.error), error);
+        QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray());
+    }
+}
+
+void TestTableLayout::valuesLargerThanTheLimitFail_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a long line") << QByteArray("{\"a\":1}\n{\"a\":\"" + QByteArray(140, 'x') + "\"}\n")
+                                 << "line 2, column 1: a record larger than 120 bytes";
+    QTest::newRow("a long element") << QByteArray("[{\"a\":1},\n{\"a\":\"" + QByteArray(140, 'x') + "\"}]")
+                                    << "line 2, column 1: a record larger than 120 bytes";
+    QTest::newRow("a long record found") << QByteArray("{\"d\":[{\"a\":1},\n{\"a\":\"" + QByteArray(140, 'x') + "\"}]}")
+                                         << "line 2, column 1: a record larger than 120 bytes";
+    QTest::newRow("a long value at the pointer") << QByteArray("{\"p\":{\"a\":\"" + QByteArray(140, 'x') + "\"}}")
+                                                 << "line 1, column 6: a record larger than 120 bytes";
+    QTest::newRow("a fault comes first") << QByteArray("{\"a\":1}\n{\"a\":x" + QByteArray(140, ' ') + "}\n")
+                                         << "line 2, column 6: expected a value";
+}
+
+void TestTableLayout::valuesLargerThanTheLimitFail()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    TableOptions options;
+    if (QByteArray(QTest::currentDataTag()).contains("pointer"))
+        options.recordsAt = "/p";
+    const Written written = convert(json.toStdString(), options, Reading::WithTinyValues);
+    QCOMPARE(QString::fromStdString(written.error), error);
+    QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray());
+}
+
 void TestTableLayout::aFailedReadStopsTheTable_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -383,8 +619,8 @@ void TestTableLayout::roundTrip()
     if (asArray)
         json += "]";
     for (const std::string delimiter : { ",", " | " }) {
-        for (const bool tiny : { false, true }) {
-            const Written written = convert(json, TableOptions { delimiter, "." }, tiny);
+        for (const Reading reading : bothWindowSizes) {
+            const Written written = convert(json, withDelimiter(delimiter), reading);
             QCOMPARE(QString::fromStdString(written.error), QString());
             std::vector<std::vector<std::string>> rows;
             QVERIFY2(readCsv(written.csv, delimiter, rows), "not an RFC 4180 table");
@@ -403,6 +639,47 @@ void TestTableLayout::roundTrip()
                 QCOMPARE(cells.size(), expected[i].size()); // every expected key is a column
             }
         }
+    }
+}
+
+void TestTableLayout::recordsInAnEnvelope_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestTableLayout::recordsInAnEnvelope()
+{
+    // Records inside an object with other members around them give the table of the bare array.
+    QFETCH(quint32, seed);
+    RandomRecords random(seed);
+    QRandomGenerator choice(seed);
+    std::string records = "[";
+    size_t longest = 0;
+    for (int i = 0; i < 50; ++i) {
+        std::map<std::string, std::string> cells;
+        const std::string record = random.record(cells);
+        longest = std::max(longest, record.size());
+        records += (i > 0 ? "," : "") + record;
+    }
+    records += "]";
+    static const char* const before[] = { R"("meta":{"page":1,"tags":["a","b"],"links":[{"rel":"self"}]},)",
+        R"("count":50,"errors":[],)", R"("rows":[[1,2]],"one":[{"a":1}],)", "" };
+    static const char* const after[] = { R"(,"next":null)", R"(,"more":{"list":[{"b":2},{"b":3}]})", "" };
+    const auto pick = [&](const auto& list) { return std::string(list[choice.bounded(int(std::size(list)))]); };
+    const std::string envelope = "{" + pick(before) + R"("x":{"y":)" + records + "}" + pick(after) + "}";
+    const std::string bare = convert(records, TableOptions(), Reading::AsTheProgramDoes).csv;
+    QVERIFY(!bare.empty());
+    // Room for every record, not for the whole envelope: it is searched as it is read.
+    TableOptions options;
+    options.valueLimit = longest + 1;
+    for (const Reading reading : everyReading) {
+        const Written written = convert(envelope, options, reading);
+        QVERIFY2(written.error.empty(), written.error.c_str());
+        QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray::fromStdString(bare));
+        QCOMPARE(written.summary.foundAt, std::string("/x/y"));
+        QCOMPARE(written.summary.records, uint64_t(50));
     }
 }
 
