@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seeded benchmark inputs: an array of flat records, NDJSON, and an array of nested records,
-each of about the size asked for (default 100 MB)."""
+"""Writes the seeded benchmark inputs, each of about the size asked for (default 100 MB). The table set: an
+array of flat records, NDJSON, and an array of nested records. The dump set: flat records inside an object
+with members around them, as an API dump is written (one line), and the same records as a bare array, also
+on one line."""
 import argparse
 import json
 import os
@@ -34,42 +36,53 @@ def nested_record(rng, number):
     }
 
 
-def write_records(path, size, make, as_array):
+DUMP_META = {"source": "zentavo bench", "generated": "2026-12-13T08:00:00Z", "fields": ["id", "name", "city"]}
+
+
+def write_records(path, size, make, shape):
+    """shape: "array" (one record a line), "lines" (NDJSON), "dump" or "bare" (one line)."""
     rng = random.Random(20261213)
     written = 0
     number = 0
+    separator = {"array": ",\n", "lines": "", "dump": ",", "bare": ","}[shape]
     with open(path, "w", encoding="utf-8", newline="\n") as out:
-        if as_array:
-            out.write("[\n")
+        out.write({"array": "[\n", "lines": "", "dump": '{"meta":' + json.dumps(DUMP_META) + ',"data":[',
+                   "bare": "["}[shape])
         while written < size:
             number += 1
             text = json.dumps(make(rng, number), separators=(",", ":"))
-            if as_array and number > 1:
-                text = ",\n" + text
-            elif not as_array:
+            if number > 1:
+                text = separator + text
+            if shape == "lines":
                 text += "\n"
             out.write(text)
             written += len(text)
-        if as_array:
-            out.write("\n]\n")
+        out.write({"array": "\n]\n", "lines": "", "dump": '],"next":null}', "bare": "]"}[shape])
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
     parser.add_argument("--megabytes", type=int, default=100)
+    parser.add_argument("--set", choices=["table", "dump"], default="table")
     args = parser.parse_args()
     size = args.megabytes * 1000 * 1000
     os.makedirs(args.folder, exist_ok=True)
     inputs = {
-        "flat-array.json": (flat_record, True),
-        "records.ndjson": (flat_record, False),
-        "nested-array.json": (nested_record, True),
-    }
-    for name, (make, as_array) in inputs.items():
+        "table": {
+            "flat-array.json": (flat_record, "array"),
+            "records.ndjson": (flat_record, "lines"),
+            "nested-array.json": (nested_record, "array"),
+        },
+        "dump": {
+            "dump.json": (flat_record, "dump"),
+            "dump-bare.json": (flat_record, "bare"),
+        },
+    }[args.set]
+    for name, (make, shape) in inputs.items():
         path = os.path.join(args.folder, name)
         if not os.path.exists(path) or os.path.getsize(path) < size:
-            write_records(path, size, make, as_array)
+            write_records(path, size, make, shape)
         print(path)
 
 

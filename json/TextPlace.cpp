@@ -1,6 +1,7 @@
 #include "TextPlace.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -9,33 +10,56 @@ bool isContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Where the last line break of `text` is (npos: none), and how many lines the breaks before it end; a CR
+// right before the text (`afterCarriageReturn`) makes an LF at its start end none.
+template <typename Char>
+std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool afterCarriageReturn)
+{
+    size_t last = std::basic_string_view<Char>::npos;
+    uint64_t lines = 0;
+    bool hasCarriageReturn = false;
+    if constexpr (sizeof(Char) == 1) {
+        // Line feeds found with memchr, which reads many bytes at a time; carriage returns are rare.
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
+             ++at) {
+            ++lines;
+            last = static_cast<size_t>(at - begin);
+        }
+        hasCarriageReturn = std::memchr(begin, '\r', text.size()) != nullptr;
+    } else {
+        hasCarriageReturn = true;
+    }
+    if (!hasCarriageReturn) {
+        if (afterCarriageReturn && !text.empty() && text.front() == Char('\n'))
+            --lines;
+        return { last, lines };
+    }
+    lines = 0;
+    last = std::basic_string_view<Char>::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (c == Char('\r') || (c == Char('\n') && !(i > 0 ? text[i - 1] == Char('\r') : afterCarriageReturn)))
+            ++lines;
+        if (c == Char('\r') || c == Char('\n'))
+            last = i;
+    }
+    return { last, lines };
+}
+
 } // namespace
 
 template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Char> text)
 {
     if (text.empty())
         return;
-    // Only the line breaks matter before the last one: counted without looking at each character.
-    static constexpr Char breaks[] = { '\r', '\n' };
-    const size_t lastBreak = text.find_last_of(std::basic_string_view<Char>(breaks, 2));
+    const auto [lastBreak, lines] = lineBreaks(text, m_afterCarriageReturn);
     if (lastBreak != std::basic_string_view<Char>::npos) {
-        const auto head = text.substr(0, lastBreak + 1);
-        uint64_t lines = static_cast<uint64_t>(std::count(head.begin(), head.end(), Char('\n')));
-        if (head.find(Char('\r')) != std::basic_string_view<Char>::npos) {
-            // A CR ends a line of its own unless an LF follows it; that LF then ends none.
-            for (size_t i = 0; i < head.size(); ++i) {
-                if (head[i] == Char('\r'))
-                    ++lines;
-                if (head[i] == Char('\n') && (i > 0 ? head[i - 1] == Char('\r') : m_afterCarriageReturn))
-                    --lines;
-            }
-        } else if (m_afterCarriageReturn && head.front() == Char('\n')) {
-            --lines;
-        }
         m_line += lines;
         m_column = 1;
-        m_afterCarriageReturn = head.back() == Char('\r');
         m_afterHighSurrogate = false;
+        m_afterCarriageReturn = text[lastBreak] == Char('\r');
         text.remove_prefix(lastBreak + 1);
         if (text.empty())
             return;

@@ -13,6 +13,31 @@ namespace Table {
 
 namespace ondemand = simdjson::ondemand;
 
+namespace {
+
+// The offset of the last CR or LF in `text`, or npos. Looked for from the end a block at a time, each
+// block with memchr, which reads many bytes at a time: a window with no line break is crossed fast.
+size_t lastLineBreak(std::string_view text)
+{
+    constexpr size_t block = 4096;
+    for (size_t end = text.size(); end > 0;) {
+        const size_t begin = end > block ? end - block : 0;
+        const char* const stop = text.data() + end;
+        const char* last = nullptr;
+        for (const char c : { '\n', '\r' }) {
+            for (const char* at = text.data() + begin;
+                 (at = static_cast<const char*>(std::memchr(at, c, stop - at))) != nullptr; ++at)
+                last = std::max(last, at);
+        }
+        if (last)
+            return static_cast<size_t>(last - text.data());
+        end = begin;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 struct RecordReader::ScanStop
 {
     JsonScanner::Stop::Kind kind;
@@ -162,7 +187,7 @@ void RecordReader::forget(size_t count)
 // where the last whole value ends.
 size_t RecordReader::cutAfterWholeValues(size_t start)
 {
-    const auto lastBreak = std::string_view(m_buffer.data() + start, m_length - start).find_last_of("\r\n");
+    const size_t lastBreak = lastLineBreak(std::string_view(m_buffer.data() + start, m_length - start));
     if (lastBreak != std::string_view::npos)
         return start + lastBreak + 1;
     if (m_buffer[start] == '[')
