@@ -50,6 +50,7 @@ private slots:
     void warnsOfLenientReading();
     void warnsWhenACsvIsReplaced();
     void writesTables();
+    void findsRecordsInsideAnObject();
     void showsProgressOnTerminal();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
@@ -149,6 +150,10 @@ void TestConvertCli::usageErrors_data()
         << QStringList { "--key-separator", "/", "a.json" } << QByteArray("--key-separator goes with --table");
     QTest::newRow("table without a delimiter") << QStringList { "--table", "--delimiter", "", "a.json" }
                                                << QByteArray("one row per record (--table) needs a delimiter");
+    QTest::newRow("records without the table")
+        << QStringList { "--records", "/data", "a.json" } << QByteArray("--records goes with --table");
+    QTest::newRow("records at what is not a pointer") << QStringList { "--table", "--records", "data",
+        "a.json" } << QByteArray("--records takes a JSON Pointer such as /data/items, \"\" or auto, not: data");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -338,6 +343,35 @@ void TestConvertCli::writesTables()
     const Outcome piped = convert({ "--table", "--delimiter", ";", "-" }, {}, "{\"a\":1}\n{\"b\":\"x;y\"}\n");
     QCOMPARE(piped.exitCode, 0);
     QCOMPARE(piped.out, QByteArray("a;b\r\n1;\r\n;\"x;y\"\r\n"));
+}
+
+void TestConvertCli::findsRecordsInsideAnObject()
+{
+    write("page.json", R"({"count":2,"results":[{"a":1},{"a":2}],"next":null})");
+    write("lines.json", "{\"a\":1}\n{\"a\":2}\n");
+    const QByteArray table = "a\r\n1\r\n2\r\n";
+    // Said on standard error, where the records came from inside an object.
+    const Outcome found = convert({ "--table", "page.json", "lines.json" });
+    QCOMPARE(found.exitCode, 0);
+    QCOMPARE(found.err, "zentavo-convert: " + path("page.json").toUtf8() + ": 2 records found at /results\n");
+    QCOMPARE(readBytes(path("page.csv")), table);
+    QCOMPARE(readBytes(path("lines.csv")), table);
+    QCOMPARE(convert({ "--table", "--quiet", "page.json" }).err, QByteArray());
+    // Named by the user: nothing to say; a file with nothing there fails and keeps its earlier CSV.
+    const Outcome named = convert({ "--table", "--records", "/results", "page.json", "lines.json" });
+    QCOMPARE(named.exitCode, 1);
+    QCOMPARE(
+        named.err, "zentavo-convert: Cannot convert \"" + path("lines.json").toUtf8() + "\": nothing at /results\n");
+    QCOMPARE(readBytes(path("page.csv")), table);
+    QCOMPARE(readBytes(path("lines.csv")), table);
+    // The whole value: the rule for values as they are.
+    const Outcome whole = convert({ "--table", "--records", "", "page.json" });
+    QCOMPARE(whole.err, QByteArray());
+    QCOMPARE(readBytes(path("page.csv")), QByteArray("count,results.1.a,results.2.a,next\r\n2,1,2,\r\n"));
+    // From standard input.
+    const Outcome piped = convert({ "--table", "-" }, {}, R"({"data":{"items":[{"b":true}]}})");
+    QCOMPARE(piped.out, QByteArray("b\r\ntrue\r\n"));
+    QCOMPARE(piped.err, QByteArray("zentavo-convert: -: 1 record found at /data/items\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)

@@ -30,6 +30,7 @@ private slots:
     void removesAndClears();
     void reordersByDragging();
     void marksWhatBecameOfEachFile();
+    void marksRecordsFoundInsideAnObject();
     void filesFromTheCommandLine();
     void sampleFiles();
     void dragScrollsNearTheEdges();
@@ -220,6 +221,22 @@ void TestListWindow::reordersByDragging()
     // Without a pressed button, moving over the list moves nothing.
     QTest::mouseMove(viewport, centre(1));
     QCOMPARE(items(), QStringList({ "B", "C", "A", "D", "B" }));
+}
+
+void TestListWindow::marksRecordsFoundInsideAnObject()
+{
+    start();
+    list()->append(writeFile(path("languages.json"), R"({"639-3":[{"a":"x"},{"a":"y"}]})"));
+    list()->append(writeFile(path("plain.json"), R"([{"a":"x"}])"));
+    click("Option7"); // each CSV beside its input
+    click("Check1"); // one row per record
+    click("PushButton7");
+    const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
+    QCOMPARE(list()->itemMark(1),
+        (ItemMark {
+            ItemMark::Result::Converted, "Converted 2 records found at /639-3 to " + native("languages.csv") }));
+    QCOMPARE(list()->itemMark(2), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("plain.csv") }));
+    QCOMPARE(readBytes(path("languages.csv")), QByteArray("a\r\nx\r\ny\r\n"));
 }
 
 void TestListWindow::marksWhatBecameOfEachFile()
