@@ -69,11 +69,109 @@ std::string_view trimmed(std::string_view token)
     return token;
 }
 
+// Unescapes the JSON string whose text starts at `text`, just after its opening quote, into `out`; a
+// surrogate escape without its other half becomes U+FFFD, and `lone` gets where the first one starts.
+// False for an escape that is not one.
+bool unescapeReplacing(const char* text, std::string& out, const char*& lone)
+{
+    const auto hex = [](const char* at, uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = at[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                                   : -1;
+            if (digit < 0)
+                return false;
+            value = value * 16 + static_cast<uint32_t>(digit);
+        }
+        return true;
+    };
+    const auto append = [&out](uint32_t code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    static const std::string_view escapes = "\"\\/bfnrt";
+    static const std::string_view meanings = "\"\\/\b\f\n\r\t";
+    for (const char* at = text;;) {
+        const char c = *at;
+        if (c == '"')
+            return true;
+        if (c != '\\') {
+            out += c;
+            ++at;
+            continue;
+        }
+        const char kind = at[1];
+        if (kind != 'u') {
+            const size_t which = escapes.find(kind);
+            if (which == std::string_view::npos)
+                return false;
+            out += meanings[which];
+            at += 2;
+            continue;
+        }
+        uint32_t code = 0;
+        if (!hex(at + 2, code))
+            return false;
+        uint32_t low = 0;
+        if (code >= 0xD800 && code <= 0xDBFF && at[6] == '\\' && at[7] == 'u' && hex(at + 8, low) && low >= 0xDC00
+            && low <= 0xDFFF) {
+            append(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+            at += 12;
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            if (!lone)
+                lone = at;
+            code = 0xFFFD;
+        }
+        append(code);
+        at += 6;
+    }
+}
+
 } // namespace
 
 RecordFlattener::RecordFlattener(const TableOptions& options)
     : m_separator(options.keySeparator)
+    , m_separatorHasDigit(options.keySeparator.find_first_of("0123456789") != std::string::npos)
 {
+}
+
+std::string_view RecordFlattener::repaired(const char* afterQuote)
+{
+    std::string& text = m_repaired.emplace_back();
+    if (!unescapeReplacing(afterQuote, text, m_loneSurrogate))
+        failAt("invalid string", here());
+    return text;
+}
+
+template <typename Value> std::string_view RecordFlattener::stringOf(Value& value)
+{
+    std::string_view text;
+    const auto error = value.get_string().get(text);
+    if (error != simdjson::STRING_ERROR) {
+        check(error, "invalid string");
+        return text;
+    }
+    std::string_view token;
+    check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid string");
+    return repaired(token.data() + 1);
 }
 
 void RecordFlattener::document(ondemand::document_reference doc)
@@ -110,13 +208,14 @@ template <typename Value> void RecordFlattener::record(Value& value)
     ++m_count.records;
     if (type == ondemand::json_type::object) {
         ++m_count.objects;
-        walk(value, type, false, 0);
+        walk(value, type, false, 0, false);
     } else {
         m_key = "value";
-        walk(value, type, true, 0);
+        walk(value, type, true, 0, false);
     }
     if (m_table)
         m_table->endRecord();
+    m_repaired.clear();
 }
 
 const char* RecordFlattener::here() const
@@ -133,13 +232,14 @@ void RecordFlattener::check(simdjson::error_code error, const char* context) con
         failAt(describe(error, context), here());
 }
 
-void RecordFlattener::setCell(std::string_view cell, bool literal)
+void RecordFlattener::setCell(std::string_view cell, bool literal, bool holdsSeparator)
 {
     if (m_table)
-        m_table->setCell(m_key, cell, literal);
+        m_table->setCell(m_key, cell, literal, holdsSeparator);
 }
 
-template <typename Value> void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth)
+template <typename Value>
+void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator)
 {
     switch (type) {
     case ondemand::json_type::object: {
@@ -152,18 +252,24 @@ template <typename Value> void RecordFlattener::walk(Value& value, ondemand::jso
         for (auto member : object) {
             ondemand::field field;
             check(std::move(member).get(field), "expected a member, ',' or '}'");
+            // Unescaping takes the key from the field: where its text starts is asked for first.
+            const char* nameText = field.key().raw();
             std::string_view name;
-            check(field.unescaped_key().get(name), "expected a member, ',' or '}'");
+            const auto error = field.unescaped_key().get(name);
+            if (error == simdjson::STRING_ERROR)
+                name = repaired(nameText);
+            else
+                check(error, "expected a member, ',' or '}'");
             empty = false;
             m_key.resize(base);
             if (hasPrefix)
                 m_key += m_separator;
             m_key += name;
-            child(field.value(), depth);
+            child(field.value(), depth, holdsSeparator || name.find(m_separator) != std::string_view::npos);
         }
         m_key.resize(base);
         if (empty && hasPrefix)
-            setCell("{}");
+            setCell("{}", false, holdsSeparator);
         return;
     }
     case ondemand::json_type::array: {
@@ -179,20 +285,19 @@ template <typename Value> void RecordFlattener::walk(Value& value, ondemand::jso
             m_key.resize(base);
             m_key += m_separator;
             char digits[24];
-            m_key.append(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr);
-            child(item, depth);
+            const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits);
+            m_key += number;
+            child(item, depth,
+                holdsSeparator || (m_separatorHasDigit && number.find(m_separator) != std::string_view::npos));
         }
         m_key.resize(base);
         if (index == 0)
-            setCell("[]");
+            setCell("[]", false, holdsSeparator);
         return;
     }
-    case ondemand::json_type::string: {
-        std::string_view text;
-        check(value.get_string().get(text), "invalid string");
-        setCell(text);
+    case ondemand::json_type::string:
+        setCell(stringOf(value), false, holdsSeparator);
         return;
-    }
     case ondemand::json_type::number: {
         // Kept exactly as written: no number is changed by passing through.
         std::string_view token;
@@ -200,13 +305,13 @@ template <typename Value> void RecordFlattener::walk(Value& value, ondemand::jso
         token = trimmed(token);
         if (!isJsonNumber(token))
             failAt("invalid number", token.data());
-        setCell(token, true);
+        setCell(token, true, holdsSeparator);
         return;
     }
     case ondemand::json_type::boolean: {
         bool truth = false;
         check(value.get_bool().get(truth), "invalid literal");
-        setCell(truth ? "true" : "false", true);
+        setCell(truth ? "true" : "false", true, holdsSeparator);
         return;
     }
     case ondemand::json_type::null: {
@@ -214,18 +319,18 @@ template <typename Value> void RecordFlattener::walk(Value& value, ondemand::jso
         check(value.is_null().get(null), "invalid literal");
         if (!null)
             failAt("invalid literal", here());
-        setCell(std::string_view(""));
+        setCell(std::string_view(""), false, holdsSeparator);
         return;
     }
     }
     failAt("expected a value", here());
 }
 
-void RecordFlattener::child(ondemand::value value, int depth)
+void RecordFlattener::child(ondemand::value value, int depth, bool holdsSeparator)
 {
     ondemand::json_type type;
     check(value.type().get(type), "expected a value");
-    walk(value, type, true, depth + 1);
+    walk(value, type, true, depth + 1, holdsSeparator);
 }
 
 } // namespace Table

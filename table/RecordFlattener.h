@@ -7,8 +7,10 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Table {
 
@@ -28,6 +30,9 @@ public:
 
     // Where records go; none: they are read and checked only.
     void setTable(TableBuilder* table) { m_table = table; }
+    TableBuilder* table() const { return m_table; }
+    // Where the first lone surrogate written as U+FFFD since the last call stands in the text, if any.
+    const char* takeLoneSurrogate() { return std::exchange(m_loneSurrogate, nullptr); }
     // Records flattened since the last call, and how many of them were objects.
     struct Count
     {
@@ -48,16 +53,24 @@ public:
 
 private:
     template <typename Value> void record(Value& value);
-    template <typename Value> void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth);
-    void child(simdjson::ondemand::value value, int depth);
-    void setCell(std::string_view cell, bool literal = false);
+    // `holdsSeparator`: a name joined into the key so far holds the key separator.
+    template <typename Value>
+    void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
+    void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
+    template <typename Value> std::string_view stringOf(Value& value);
+    void setCell(std::string_view cell, bool literal, bool holdsSeparator);
+    // simdjson refuses a lone surrogate; such a string is unescaped here, the surrogate as U+FFFD.
+    std::string_view repaired(const char* afterQuote);
     // Where reading stands, for a failure's place.
     const char* here() const;
     void check(simdjson::error_code error, const char* context) const;
 
     TableBuilder* m_table = nullptr;
     std::string m_separator;
+    bool m_separatorHasDigit; // element numbers may hold it
     std::string m_key;
+    std::deque<std::string> m_repaired; // strings unescaped here, kept until the record ends
+    const char* m_loneSurrogate = nullptr;
     simdjson::ondemand::document_reference* m_doc = nullptr;
     Count m_count;
 };

@@ -68,7 +68,7 @@ void RecordReader::readAll()
     try {
         readWindows();
     } catch (const ReadFailure& failure) {
-        throw TableError(placeOf(failure.at) + failure.what);
+        throw TableError(placeOf(failure.at).describe() + ": " + failure.what);
     }
     m_summary.records = table().records();
     if (m_pointer && !m_pointer->empty() && m_summary.records == 0)
@@ -218,8 +218,10 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
 size_t RecordReader::readDocuments(size_t end)
 {
     try {
-        return forEachValue(
+        const size_t used = forEachValue(
             0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); }, true);
+        noteRepairs();
+        return used;
     } catch (const ReadFailure& failure) {
         failLocated(0, end, false, failure.what, failure.at);
     }
@@ -430,7 +432,7 @@ void RecordReader::readLargeObject()
             scanner.pass();
             continue;
         }
-        auto table = std::make_unique<TableBuilder>(m_options.delimiter, m_scratch, m_options.rowMemory);
+        auto table = std::make_unique<TableBuilder>(m_options, m_scratch);
         m_flattener.setTable(table.get());
         drop(stop.offset);
         scanner.forget(stop.offset);
@@ -526,6 +528,15 @@ void RecordReader::readWhole(size_t begin, size_t end)
     } catch (const ReadFailure& failure) {
         failLocated(begin, end, false, failure.what, failure.at);
     }
+    noteRepairs();
+}
+
+// A lone surrogate written as U+FFFD is noted in the table it went to, while the window still holds it.
+void RecordReader::noteRepairs()
+{
+    const char* at = m_flattener.takeLoneSurrogate();
+    if (at && m_flattener.table())
+        m_flattener.table()->noteLoneSurrogate(placeOf(at).describe());
 }
 
 // A top-level array at the window's start: its elements are found by their commas, which become spaces,
@@ -618,6 +629,7 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
             false);
         if (next != starts.size() || parsed != end)
             failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
+        noteRepairs();
     } catch (const ReadFailure& failure) {
         locate(failure.what, failure.at);
     }
@@ -663,11 +675,11 @@ TextPlace RecordReader::placeAt(size_t offset)
     return m_cursor;
 }
 
-std::string RecordReader::placeOf(const char* at)
+TextPlace RecordReader::placeOf(const char* at)
 {
     if (!at || at < m_buffer.data() || at > m_buffer.data() + m_length)
         at = m_buffer.data();
-    return placeAt(static_cast<size_t>(at - m_buffer.data())).describe() + ": ";
+    return placeAt(static_cast<size_t>(at - m_buffer.data()));
 }
 
 } // namespace Table

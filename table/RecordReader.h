@@ -74,7 +74,8 @@ private:
     std::string tooLarge() const;
 
     TextPlace placeAt(size_t offset);
-    std::string placeOf(const char* at);
+    TextPlace placeOf(const char* at);
+    void noteRepairs();
 
     size_t m_initialWindow;
     size_t m_valueLimit;

@@ -88,13 +88,14 @@ uint32_t getLength(std::string_view bytes)
 
 } // namespace
 
-TableBuilder::TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit)
-    : m_fields(std::move(delimiter))
+TableBuilder::TableBuilder(const TableOptions& options, ScratchFactory scratch)
+    : m_fields(options.delimiter)
     , m_scratchFactory(std::move(scratch))
-    , m_memoryLimit(memoryLimit)
+    , m_memoryLimit(options.rowMemory)
     // Numbers and literals are made of these; a delimiter starting with none of them never needs them quoted.
     , m_literalsArePlain(
           std::string_view("0123456789+-.eEtrufalsn").find(m_fields.delimiter().front()) == std::string_view::npos)
+    , m_guardFormulas(options.guardFormulas)
 {
 }
 
@@ -109,16 +110,71 @@ size_t TableBuilder::columnFor(std::string_view key)
     m_keys.emplace_back(key);
     m_columns.emplace(m_keys.back(), column);
     m_cells.emplace_back();
+    m_warned.push_back(false);
     return column;
 }
 
-void TableBuilder::setCell(std::string_view key, std::string_view cell, bool literal)
+// What a spreadsheet reads as the start of a formula (OWASP's list for CSV files).
+bool TableBuilder::startsFormula(std::string_view text) const
+{
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void TableBuilder::setCell(std::string_view key, std::string_view cell, bool literal, bool nameHoldsSeparator)
 {
     const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
     m_nextColumn = column + 1;
     Cell& slot = m_cells[column];
-    slot = Cell { m_record, cell, literal && m_literalsArePlain };
-    m_cellBytes += cell.size();
+    const bool guarded = m_guardFormulas && !literal && startsFormula(cell);
+    if (slot.record == m_record) {
+        // The later value is kept; the row has room for both, as the record's cell bytes count both.
+        if (slot.values++ == 1 && !m_warned[column])
+            m_repeated.push_back(column);
+        slot.text = cell;
+        slot.plain = literal && m_literalsArePlain;
+        slot.guarded = guarded;
+        slot.nameHoldsSeparator = slot.nameHoldsSeparator || nameHoldsSeparator;
+    } else {
+        slot = Cell { m_record, cell, literal && m_literalsArePlain, guarded, nameHoldsSeparator, 1 };
+    }
+    m_cellBytes += cell.size() + (guarded ? 1 : 0);
+}
+
+char* TableBuilder::writeField(char* out, const Cell& cell)
+{
+    if (cell.guarded) {
+        m_guarded.assign(1, '\'');
+        m_guarded += cell.text;
+        return m_fields.write(out, m_guarded);
+    }
+    if (cell.plain && !cell.text.empty()) {
+        std::memcpy(out, cell.text.data(), cell.text.size());
+        return out + cell.text.size();
+    }
+    return m_fields.write(out, cell.text);
+}
+
+// Called once the record is counted among the rows.
+void TableBuilder::warnOfRepeatedValues()
+{
+    for (const size_t column : m_repeated) {
+        const Cell& cell = m_cells[column];
+        m_warned[column] = true;
+        m_warnings.push_back(TableWarning {
+            cell.nameHoldsSeparator ? TableWarning::Kind::NamesRunTogether : TableWarning::Kind::RepeatedValue,
+            "column \"" + m_keys[column] + "\" got " + std::to_string(cell.values) + " values in record "
+                + std::to_string(m_rows) + "; the later was kept" });
+    }
+    m_repeated.clear();
+}
+
+void TableBuilder::noteLoneSurrogate(const std::string& place)
+{
+    if (m_warnedOfLoneSurrogate)
+        return;
+    m_warnedOfLoneSurrogate = true;
+    m_warnings.push_back(
+        TableWarning { TableWarning::Kind::LoneSurrogate, place + ": a lone surrogate was written as U+FFFD" });
 }
 
 void TableBuilder::endRecord()
@@ -137,15 +193,13 @@ void TableBuilder::endRecord()
             out += delimiter.size();
         }
         const Cell& cell = m_cells[column];
-        if (cell.record != m_record)
-            continue;
-        const std::string_view text = cell.text;
-        if (cell.plain && !text.empty()) {
-            std::memcpy(out, text.data(), text.size());
-            out += text.size();
-        } else {
-            out = m_fields.write(out, text);
-        }
+        if (cell.record == m_record)
+            out = writeField(out, cell);
+    }
+    // A line that is one empty field reads as no line at all to many CSV readers.
+    if (width == 1 && out == m_rowText.data() + start) {
+        *out++ = '"';
+        *out++ = '"';
     }
     *out++ = '\r';
     *out++ = '\n';
@@ -157,6 +211,8 @@ void TableBuilder::endRecord()
     ++m_rows;
     m_bytes += length;
     m_cellBytes = 0;
+    if (!m_repeated.empty())
+        warnOfRepeatedValues();
     m_nextColumn = 0;
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;
@@ -178,14 +234,23 @@ void TableBuilder::spillRows()
 
 void TableBuilder::finish(OutputBytes& out)
 {
-    if (m_rows == 0)
+    if (m_rows == 0) {
+        m_warnings.push_back(TableWarning { TableWarning::Kind::NoRecords, "no records" });
         return;
+    }
+    if (m_keys.empty()) {
+        m_warnings.push_back(TableWarning { TableWarning::Kind::NoFields, "the records have no fields" });
+        return;
+    }
     std::string header;
     for (size_t column = 0; column < m_keys.size(); ++column) {
         if (column > 0)
             header += m_fields.delimiter();
-        m_fields.append(header, m_keys[column]);
+        m_fields.append(
+            header, m_guardFormulas && startsFormula(m_keys[column]) ? "'" + m_keys[column] : m_keys[column]);
     }
+    if (header.empty())
+        header = "\"\""; // one empty name
     header += "\r\n";
     out.write(header);
     copyRows(out);
@@ -218,6 +283,8 @@ void TableBuilder::copyRows(OutputBytes& out)
         std::string padding;
         for (size_t i = 0; i < missing; ++i)
             padding += m_fields.delimiter();
+        if (width == 1)
+            padding = "\"\""; // rows made before the one column: one empty field
         padding += "\r\n";
         for (uint64_t at = segment.firstRow; at < endRow; ++at) {
             lengths.readInto(length, 4);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvField.h"
+#include "TableLayout.h"
 #include "TableStreams.h"
 
 #include <cstdint>
@@ -19,19 +20,24 @@ namespace Table {
 class TableBuilder
 {
 public:
-    // `delimiter` is not empty. Rows spill to a scratch file once more than `memoryLimit` bytes of them
-    // are held.
-    TableBuilder(std::string delimiter, ScratchFactory scratch, size_t memoryLimit = 8 << 20);
+    // The delimiter (not empty), the row memory (rows spill to a scratch file once more than that many
+    // bytes of them are held) and the guarding of formulas come from `options`.
+    TableBuilder(const TableOptions& options, ScratchFactory scratch);
     ~TableBuilder();
 
-    // One record: its cells by key. A key given twice in a record keeps the later cell. The cell's text is
-    // not copied: it must stay as it is until endRecord(). `literal`: the
-    // cell is a number, true or false, which needs quotes only with a delimiter that could be in it.
-    void setCell(std::string_view key, std::string_view cell, bool literal = false);
+    // One record: its cells by key. A key given twice in a record keeps the later cell, and a warning
+    // says so, once a column. The cell's text is not copied: it must stay as it is until endRecord().
+    // `literal`: the cell is a number, true or false, which needs quotes only with a delimiter that could
+    // be in it, and is never guarded. `nameHoldsSeparator`: one of the names joined into the key holds
+    // the key separator, so another path may have given the same key.
+    void setCell(std::string_view key, std::string_view cell, bool literal = false, bool nameHoldsSeparator = false);
     void endRecord();
+    // The first string written as U+FFFD for a lone surrogate, at `place` ("line 1, column 8").
+    void noteLoneSurrogate(const std::string& place);
 
     // Records ended so far.
     uint64_t records() const { return m_rows; }
+    const std::vector<TableWarning>& warnings() const { return m_warnings; }
 
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
@@ -42,6 +48,9 @@ private:
         uint64_t record = 0; // the record it belongs to; older ones are empty
         std::string_view text;
         bool plain = false; // needs no quotes
+        bool guarded = false; // written after a "'"
+        bool nameHoldsSeparator = false; // of any value it got in the record
+        uint32_t values = 1; // values it got in the record
     };
     // A run of rows made with the same number of columns.
     struct Segment
@@ -57,6 +66,9 @@ private:
     };
 
     size_t columnFor(std::string_view key);
+    bool startsFormula(std::string_view text) const;
+    char* writeField(char* out, const Cell& cell);
+    void warnOfRepeatedValues();
     void spillRows();
     void copyRows(OutputBytes& out);
 
@@ -74,6 +86,12 @@ private:
     size_t m_nextColumn = 0;
 
     bool m_literalsArePlain;
+    bool m_guardFormulas;
+    std::string m_guarded; // a guarded field, "'" and its text
+    std::vector<size_t> m_repeated; // columns that got more than one value in the record
+    std::vector<bool> m_warned; // by column: its repeated values were warned of
+    bool m_warnedOfLoneSurrogate = false;
+    std::vector<TableWarning> m_warnings;
     // Rows not yet in the scratch file: the first m_rowLength bytes. The buffer only grows, so that
     // writing a row into it never clears room first.
     std::string m_rowText;

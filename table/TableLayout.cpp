@@ -17,12 +17,15 @@ bool isRecordsPointer(const std::string& pointer)
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress)
 {
-    TableBuilder table(options.delimiter, scratch, options.rowMemory);
+    TableBuilder table(options, scratch);
     RecordFlattener flattener(options);
     RecordReader reader(in, flattener, table, options, scratch, progress);
     reader.readAll();
-    reader.table().finish(out);
-    return reader.summary();
+    TableBuilder& result = reader.table();
+    result.finish(out);
+    TableSummary summary = reader.summary();
+    summary.warnings = result.warnings();
+    return summary;
 }
 
 } // namespace Table

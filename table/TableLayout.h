@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Table {
 
@@ -22,6 +23,23 @@ struct TableOptions
     size_t windowBytes = 8 << 20;
     size_t rowMemory = 8 << 20;
     size_t valueLimit = 16 << 20;
+    // A string cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or CR)
+    // is written after a "'".
+    bool guardFormulas = false;
+};
+
+// Something true of a table that its reader should know; the table was written.
+struct TableWarning
+{
+    enum class Kind {
+        LoneSurrogate, // a "\ud800" with no other half was written as U+FFFD
+        RepeatedValue, // a column got two values in one record: a member name given twice
+        NamesRunTogether, // a column got two values in one record: a name holding the key separator
+        NoRecords,
+        NoFields, // records, but not one field among them
+    };
+    Kind kind;
+    std::string text;
 };
 
 // What a table holds, and where its records were found when that was inside an object.
@@ -29,6 +47,7 @@ struct TableSummary
 {
     uint64_t records = 0;
     std::string foundAt; // a JSON Pointer ("/data/items"); empty when the records were not inside an object
+    std::vector<TableWarning> warnings;
 };
 
 // Called now and then with the number of input bytes read so far.

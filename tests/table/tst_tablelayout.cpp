@@ -104,6 +104,9 @@ private slots:
     void writesTheTable();
     void refusesWhatIsNotStrictJson_data();
     void refusesWhatIsNotStrictJson();
+    void warnsOfWhatItChanged_data();
+    void warnsOfWhatItChanged();
+    void guardsFormulas();
     void findsTheRecords_data();
     void findsTheRecords();
     void recordsAtAPointer_data();
@@ -163,14 +166,6 @@ void TestTableLayout::writesTheTable_data()
                                             << "." << QByteArray("caf\xC3\xA9\r\n\xC3\xA9\t\xF0\x9F\x98\x80/\r\n");
     QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << ","
                                              << "." << QByteArray("a\r\n1\r\n");
-    QTest::newRow("only whitespace: nothing") << QByteArray(" \r\n\t\n") << ","
-                                              << "." << QByteArray();
-    QTest::newRow("empty file: nothing") << QByteArray() << ","
-                                         << "." << QByteArray();
-    QTest::newRow("empty array: nothing") << QByteArray(" [ ] ") << ","
-                                          << "." << QByteArray();
-    QTest::newRow("a record without members") << QByteArray("{}") << ","
-                                              << "." << QByteArray("\r\n\r\n");
     QTest::newRow("a record without members among others") << QByteArray("{\"a\":1,\"b\":2}\n{}\n") << ";"
                                                            << "." << QByteArray("a;b\r\n1;2\r\n;\r\n");
     QTest::newRow("pretty-printed array")
@@ -356,6 +351,85 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+QStringList warningsOf(const TableSummary& summary)
+{
+    QStringList texts;
+    for (const TableWarning& warning : summary.warnings) {
+        static const char* const kinds[]
+            = { "lone surrogate", "repeated value", "names run together", "no records", "no fields" };
+        texts << QString("%1: %2").arg(kinds[static_cast<int>(warning.kind)], QString::fromStdString(warning.text));
+    }
+    return texts;
+}
+
+} // namespace
+
+void TestTableLayout::warnsOfWhatItChanged_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("a lone surrogate") << QByteArray(R"({"a":"x\ud800y"})") << QByteArray("a\r\nx\xEF\xBF\xBDy\r\n")
+                                      << QStringList { "lone surrogate: line 1, column 8: a lone surrogate was "
+                                                       "written as U+FFFD" };
+    QTest::newRow("lone halves in a name, then in a later record")
+        << QByteArray("{\"\\udc00\":\"\\ud83d\\ude00\"}\n{\"b\":\"\\ud83d\\u0041\"}")
+        << QByteArray("\xEF\xBF\xBD,b\r\n\xF0\x9F\x98\x80,\r\n,\xEF\xBF\xBD"
+                      "A\r\n")
+        << QStringList { "lone surrogate: line 1, column 3: a lone surrogate was written as U+FFFD" };
+    QTest::newRow("a repeated member name")
+        << QByteArray(R"([{"a":1,"b":2,"a":3},{"a":4,"a":5,"a":6}])") << QByteArray("a,b\r\n3,2\r\n6,\r\n")
+        << QStringList { "repeated value: column \"a\" got 2 values in record 1; "
+                         "the later was kept" };
+    QTest::newRow("a dotted name beside a nested key")
+        << QByteArray(R"({"a.b":1,"a":{"b":2}})") << QByteArray("a.b\r\n2\r\n")
+        << QStringList { "names run together: column \"a.b\" got 2 values in record 1; the later was kept" };
+    QTest::newRow("a numbered name beside an array")
+        << QByteArray("{\"x\":1}\n{\"tags\":[\"x\"],\"tags.1\":\"Z\"}") << QByteArray("x,tags.1\r\n1,\r\n,Z\r\n")
+        << QStringList { "names run together: column \"tags.1\" got 2 values in record 2; the later was kept" };
+    QTest::newRow("one empty field") << QByteArray(R"([{"a":null},{"a":1},{"a":""}])")
+                                     << QByteArray("a\r\n\"\"\r\n1\r\n\"\"\r\n") << QStringList();
+    QTest::newRow("an empty name") << QByteArray(R"({"":1})") << QByteArray("\"\"\r\n1\r\n") << QStringList();
+    QTest::newRow("a record without fields before one with a field")
+        << QByteArray(R"([{},{"a":null}])") << QByteArray("a\r\n\"\"\r\n\"\"\r\n") << QStringList();
+    QTest::newRow("records without fields")
+        << QByteArray("{}\n[]\n{}") << QByteArray() << QStringList { "no fields: the records have no fields" };
+    QTest::newRow("an empty file") << QByteArray() << QByteArray() << QStringList { "no records: no records" };
+    QTest::newRow("only whitespace") << QByteArray(" \r\n\t") << QByteArray()
+                                     << QStringList { "no records: no records" };
+    QTest::newRow("an empty array") << QByteArray("[ ]") << QByteArray() << QStringList { "no records: no records" };
+}
+
+void TestTableLayout::warnsOfWhatItChanged()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, warnings);
+    for (const Reading reading : everyReading) {
+        const Written written = convert(json.toStdString(), TableOptions(), reading);
+        QCOMPARE(QString::fromStdString(written.error), QString());
+        QCOMPARE(QByteArray::fromStdString(written.csv), csv);
+        QCOMPARE(warningsOf(written.summary), warnings);
+    }
+}
+
+void TestTableLayout::guardsFormulas()
+{
+    const std::string json
+        = R"([{"f":"=1+2","p":"+x","m":"-y","at":"@z","t":"\tq","r":"\rq","n":-5,"s":"a=b","=k":true}])";
+    TableOptions options;
+    options.guardFormulas = true;
+    for (const Reading reading : bothWindowSizes) {
+        QCOMPARE(QByteArray::fromStdString(convert(json, options, reading).csv),
+            QByteArray("f,p,m,at,t,r,n,s,'=k\r\n'=1+2,'+x,'-y,'@z,'\tq,\"'\rq\",-5,a=b,true\r\n"));
+    }
+    // Off by default: the text as it is.
+    QCOMPARE(QByteArray::fromStdString(convert(json, TableOptions(), Reading::AsTheProgramDoes).csv),
+        QByteArray("f,p,m,at,t,r,n,s,=k\r\n=1+2,+x,-y,@z,\tq,\"\rq\",-5,a=b,true\r\n"));
+}
 
 void TestTableLayout::findsTheRecords_data()
 {
