@@ -64,6 +64,12 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
     }
     if (file.recordsFound)
         warn(QStringLiteral("%1: %2").arg(file.inputPath, Main::describeRecordsFound(*file.recordsFound)));
+    for (const Main::TableNote& note : file.tableNotes) {
+        warn(
+            QStringLiteral("%1: %2%3")
+                .arg(file.inputPath, note.text,
+                    note.keySeparatorTellsApart ? QStringLiteral(" (another --key-separator keeps both)") : QString()));
+    }
     if (file.outputPath == Main::standardStreamItem)
         return;
     // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.

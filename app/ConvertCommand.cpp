@@ -80,6 +80,9 @@ int runConvertCommand(const QStringList& arguments)
                        "(\"/data/items\"; an array there gives a record per element). \"\" takes each value as "
                        "it is; \"auto\" (the default) finds the records inside a lone object."),
         QStringLiteral("POINTER"), QStringLiteral("auto"));
+    const QCommandLineOption guardOption(QStringLiteral("guard-formulas"),
+        QStringLiteral("With --table: a text field starting with =, +, -, @, a tab or CR is written after a \"'\", "
+                       "so that a spreadsheet does not run it as a formula."));
     const QCommandLineOption bomOption(
         QStringLiteral("bom"), QStringLiteral("Start every CSV file with the UTF-8 byte-order mark, for Excel."));
     const QCommandLineOption quietOption(QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
@@ -92,6 +95,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(tableOption);
     parser.addOption(keySeparatorOption);
     parser.addOption(recordsOption);
+    parser.addOption(guardOption);
     parser.addOption(bomOption);
     parser.addOption(quietOption);
     parser.addOption(helpOption);
@@ -136,8 +140,14 @@ int runConvertCommand(const QStringList& arguments)
             options.csv.recordsAt = pointer;
         }
     }
+    if (parser.isSet(guardOption) && !parser.isSet(tableOption))
+        return failUsage(QStringLiteral("--guard-formulas goes with --table"));
+    options.csv.guardFormulas = parser.isSet(guardOption);
     if (parser.isSet(tableOption) && options.delimiter.isEmpty())
         return failUsage(QStringLiteral("one row per record (--table) needs a delimiter"));
+    if (parser.isSet(tableOption) && !Main::isTableDelimiter(options.delimiter))
+        return failUsage(
+            QStringLiteral("one row per record (--table) cannot use a delimiter holding a quote or a line break"));
     if (parser.isSet(outputOption)) {
         options.outputFolder = parser.value(outputOption);
         if (const QString problem = outputFolderProblem(options.outputFolder); !problem.isEmpty())

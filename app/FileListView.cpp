@@ -35,7 +35,7 @@ QIcon loadMarkIcon(ItemMark::Result result)
         break;
     case ItemMark::Result::Converted:
         return QIcon::fromTheme(QStringLiteral("emblem-default"), drawnIcon(QStringLiteral(":/mark-converted.svg")));
-    case ItemMark::Result::ConvertedLeniently:
+    case ItemMark::Result::ConvertedWithWarning:
         return QIcon::fromTheme(QStringLiteral("dialog-warning"), drawnIcon(QStringLiteral(":/mark-lenient.svg")));
     case ItemMark::Result::Failed:
         return QIcon::fromTheme(QStringLiteral("dialog-error"), drawnIcon(QStringLiteral(":/mark-failed.svg")));

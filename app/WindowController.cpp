@@ -340,18 +340,26 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
 {
     const FileUnderWay converted = std::exchange(m_fileUnderWay, {}).value_or(FileUnderWay {});
     const QString output = QDir::toNativeSeparators(file.outputPath);
-    if (file.complaint)
+    if (file.complaint) {
         markItem(converted.number, file.inputPath,
-            ItemMark { ItemMark::Result::ConvertedLeniently,
+            ItemMark { ItemMark::Result::ConvertedWithWarning,
                 QStringLiteral("Converted leniently to %1: %2")
                     .arg(output, Main::describeComplaint(*file.complaint)) });
-    else if (file.recordsFound)
-        markItem(converted.number, file.inputPath,
-            ItemMark { ItemMark::Result::Converted,
-                QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output) });
-    else
-        markItem(converted.number, file.inputPath,
-            ItemMark { ItemMark::Result::Converted, QStringLiteral("Converted to ") + output });
+        return;
+    }
+    QString detail = file.recordsFound
+        ? QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output)
+        : QStringLiteral("Converted to ") + output;
+    if (file.tableNotes.isEmpty()) {
+        markItem(converted.number, file.inputPath, ItemMark { ItemMark::Result::Converted, detail });
+        return;
+    }
+    QStringList notes;
+    for (const Main::TableNote& note : file.tableNotes)
+        notes << note.text;
+    markItem(converted.number, file.inputPath,
+        ItemMark {
+            ItemMark::Result::ConvertedWithWarning, detail + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) });
 }
 
 void WindowController::reportError(const Main::ErrorReport& report)

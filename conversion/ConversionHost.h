@@ -3,6 +3,7 @@
 #include "ConvertText.h"
 #include "ErrorTrap.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,7 @@ enum class RunMessage {
     NoFilesAdded,
     FolderDoesNotExist,
     TableNeedsDelimiter,
+    TableDelimiterUnusable,
     Done,
 };
 
@@ -32,7 +34,13 @@ struct CsvOptions
     QString keySeparator = QStringLiteral("."); // the table's names of nested keys are joined with it
     // Where the table's records are, as a JSON Pointer into each top-level value; none: found.
     std::optional<QString> recordsAt;
+    // The table's string cells that a spreadsheet would take for formulas start with "'".
+    bool guardFormulas = false;
 };
+
+// Whether a table can use `delimiter`: a CSV reader could not tell one holding a quote or a line break
+// from the quoting and the rows.
+bool isTableDelimiter(const QString& delimiter);
 
 // The text of a run message, as the user sees it.
 QString messageText(RunMessage message);
@@ -47,6 +55,13 @@ struct RecordsFound
 // "7,910 records found at /639-3"
 QString describeRecordsFound(const RecordsFound& found);
 
+// Something true of a table that the user should know (the table was written).
+struct TableNote
+{
+    QString text; // "line 1, column 8: a lone surrogate was written as U+FFFD"
+    bool keySeparatorTellsApart = false; // another key separator would keep the values it speaks of apart
+};
+
 // A file whose CSV was written.
 struct ConvertedFile
 {
@@ -54,6 +69,7 @@ struct ConvertedFile
     QString outputPath;
     std::optional<ReadComplaint> complaint; // the first problem the lenient reader met in its JSON
     std::optional<RecordsFound> recordsFound; // the table's records were inside an object
+    QList<TableNote> tableNotes;
 };
 
 // The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`
@@ -82,6 +98,7 @@ struct RunSummary
         NoFiles,
         NoFolder,
         NoDelimiter, // the table layout needs one
+        UnusableDelimiter, // the table layout cannot use the one given
         Finished,
     };
     Outcome outcome = Outcome::AlreadyRunning;

@@ -27,7 +27,8 @@ enum Statement {
     showNoFiles = 3,
     showNoFolder = 4,
     showNoDelimiter = 5,
-    announceFile = 7,
+    showUnusableDelimiter,
+    announceFile,
     takeInputPath,
     showFileProgress,
     showFileName,
@@ -76,10 +77,18 @@ QString messageText(RunMessage message)
         return QStringLiteral("Folder does not exist. Please select another folder.");
     case RunMessage::TableNeedsDelimiter:
         return QStringLiteral("One row per record needs a delimiter.");
+    case RunMessage::TableDelimiterUnusable:
+        return QStringLiteral("One row per record cannot use a delimiter holding a quote or a line break.");
     case RunMessage::Done:
         return QStringLiteral("Done.");
     }
     return {};
+}
+
+bool isTableDelimiter(const QString& delimiter)
+{
+    return !delimiter.isEmpty() && !delimiter.contains(QLatin1Char('"')) && !delimiter.contains(QLatin1Char('\r'))
+        && !delimiter.contains(QLatin1Char('\n'));
 }
 
 QString describeRecordsFound(const RecordsFound& found)
@@ -137,6 +146,12 @@ RunSummary ConversionRun::run()
     if (options.layout == CsvLayout::Table && delimiter.isEmpty()) {
         summary.outcome = RunSummary::Outcome::NoDelimiter;
         trap.at(showNoDelimiter, [&] { m_host.showMessage(RunMessage::TableNeedsDelimiter); });
+        return summary;
+    }
+    // Its fields could not be told from its quoting and rows.
+    if (options.layout == CsvLayout::Table && !isTableDelimiter(delimiter)) {
+        summary.outcome = RunSummary::Outcome::UnusableDelimiter;
+        trap.at(showUnusableDelimiter, [&] { m_host.showMessage(RunMessage::TableDelimiterUnusable); });
         return summary;
     }
     summary.outcome = RunSummary::Outcome::Finished;
@@ -197,9 +212,9 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     CsvTarget output(outputPath, standard ? streams.output : nullptr);
     // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
-    ConvertedFile converted { inputPath, outputPath, std::nullopt, std::nullopt };
+    ConvertedFile converted { inputPath, outputPath, std::nullopt, std::nullopt, {} };
     const bool written = options.layout == CsvLayout::Table
-        ? convertTable(trap, source, output, spillFolder, delimiter, options, converted.recordsFound)
+        ? convertTable(trap, source, output, spillFolder, delimiter, options, converted)
         : convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.complaint);
     if (!written)
         return false;
@@ -260,8 +275,7 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
 }
 
 bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
-    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
-    std::optional<RecordsFound>& recordsFound)
+    const QString& spillFolder, const QString& delimiter, const CsvOptions& options, ConvertedFile& converted)
 {
     const QString& inputPath = source.path;
     QFile file;
@@ -282,6 +296,7 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
             table.keySeparator = options.keySeparator.toStdString();
             if (options.recordsAt)
                 table.recordsAt = options.recordsAt->toStdString();
+            table.guardFormulas = options.guardFormulas;
             // Progress by the bytes read; each window read is a chance to yield.
             const auto progress = [&](uint64_t bytesRead) {
                 m_host.yield();
@@ -292,7 +307,11 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
                 const Table::TableSummary summary
                     = Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
                 if (!summary.foundAt.empty())
-                    recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
+                    converted.recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
+                for (const Table::TableWarning& warning : summary.warnings) {
+                    converted.tableNotes << TableNote { QString::fromStdString(warning.text),
+                        warning.kind == Table::TableWarning::Kind::NamesRunTogether };
+                }
             } catch (const Table::TableError& error) {
                 throw FileError(
                     QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));

@@ -36,7 +36,7 @@ private:
     bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, std::optional<ReadComplaint>& complaint);
     bool convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
-        const QString& delimiter, const CsvOptions& options, std::optional<RecordsFound>& recordsFound);
+        const QString& delimiter, const CsvOptions& options, ConvertedFile& converted);
 
     ConversionHost& m_host;
     bool m_busy = false;

@@ -9,7 +9,7 @@ struct ItemMark
     enum class Result {
         None, // not converted in the last run, or no run yet
         Converted,
-        ConvertedLeniently, // the lenient reader met malformed JSON
+        ConvertedWithWarning, // with something to know: the lenient reader met malformed JSON, or a table warning
         Failed,
     };
     Result result = Result::None;

@@ -51,6 +51,7 @@ private slots:
     void warnsWhenACsvIsReplaced();
     void writesTables();
     void findsRecordsInsideAnObject();
+    void warnsOfWhatTheTableChanged();
     void showsProgressOnTerminal();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
@@ -150,6 +151,10 @@ void TestConvertCli::usageErrors_data()
         << QStringList { "--key-separator", "/", "a.json" } << QByteArray("--key-separator goes with --table");
     QTest::newRow("table without a delimiter") << QStringList { "--table", "--delimiter", "", "a.json" }
                                                << QByteArray("one row per record (--table) needs a delimiter");
+    QTest::newRow("table with a quote for a delimiter") << QStringList { "--table", "--delimiter", "\"",
+        "a.json" } << QByteArray("one row per record (--table) cannot use a delimiter holding a quote or a line break");
+    QTest::newRow("guarding formulas without the table")
+        << QStringList { "--guard-formulas", "a.json" } << QByteArray("--guard-formulas goes with --table");
     QTest::newRow("records without the table")
         << QStringList { "--records", "/data", "a.json" } << QByteArray("--records goes with --table");
     QTest::newRow("records at what is not a pointer") << QStringList { "--table", "--records", "data",
@@ -372,6 +377,26 @@ void TestConvertCli::findsRecordsInsideAnObject()
     const Outcome piped = convert({ "--table", "-" }, {}, R"({"data":{"items":[{"b":true}]}})");
     QCOMPARE(piped.out, QByteArray("b\r\ntrue\r\n"));
     QCOMPARE(piped.err, QByteArray("zentavo-convert: -: 1 record found at /data/items\n"));
+}
+
+void TestConvertCli::warnsOfWhatTheTableChanged()
+{
+    write("run.json", R"({"a.b":1,"a":{"b":2},"c":"x\ud800","f":"=1+2"})");
+    write("twice.json", R"({"a":1,"a":2})");
+    write("empty.json", "");
+    const QStringList files { "run.json", "twice.json", "empty.json" };
+    const Outcome outcome = convert(QStringList { "--table", "--guard-formulas" } + files);
+    QCOMPARE(outcome.exitCode, 0);
+    const QByteArray program = "zentavo-convert: ";
+    QCOMPARE(outcome.err,
+        program + path("run.json").toUtf8()
+            + ": column \"a.b\" got 2 values in record 1; the later was kept (another --key-separator keeps both)\n"
+            + program + path("run.json").toUtf8() + ": line 1, column 28: a lone surrogate was written as U+FFFD\n"
+            + program + path("twice.json").toUtf8() + ": column \"a\" got 2 values in record 1; the later was kept\n"
+            + program + path("empty.json").toUtf8() + ": no records\n");
+    QCOMPARE(readBytes(path("run.csv")), QByteArray("a.b,c,f\r\n2,x\xEF\xBF\xBD,'=1+2\r\n"));
+    QCOMPARE(readBytes(path("empty.csv")), QByteArray());
+    QCOMPARE(convert(QStringList { "--table", "--quiet" } + files).err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)

@@ -383,6 +383,12 @@ void TestForm1::runWritesTheTable()
     click("PushButton7");
     QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("One row per record needs a delimiter."));
     QCOMPARE(m_platform->messages.last().title, QStringLiteral("Zentavo"));
+    // Nor with one that its quoting could not be told from.
+    QTest::keyClicks(control<QLineEdit>("Text2"), "\"");
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts().last(),
+        QStringLiteral("One row per record cannot use a delimiter holding a quote or a line break."));
+    QCOMPARE(readBytes(m_dir->filePath("people.csv")).left(3), QByteArray("\xEF\xBB\xBF")); // untouched
 }
 
 void TestForm1::runMessages()

@@ -237,6 +237,12 @@ void TestListWindow::marksRecordsFoundInsideAnObject()
             ItemMark::Result::Converted, "Converted 2 records found at /639-3 to " + native("languages.csv") }));
     QCOMPARE(list()->itemMark(2), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("plain.csv") }));
     QCOMPARE(readBytes(path("languages.csv")), QByteArray("a\r\nx\r\ny\r\n"));
+    // What the table changed shows as a warning.
+    writeFile(path("plain.json"), R"([{"a":1,"a":2}])");
+    click("PushButton7");
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::ConvertedWithWarning,
+            "Converted to " + native("plain.csv") + ": column \"a\" got 2 values in record 1; the later was kept" }));
 }
 
 void TestListWindow::marksWhatBecameOfEachFile()
@@ -253,7 +259,7 @@ void TestListWindow::marksWhatBecameOfEachFile()
     const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
     QCOMPARE(list()->itemMark(1), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("good.csv") }));
     QCOMPARE(list()->itemMark(2),
-        (ItemMark { ItemMark::Result::ConvertedLeniently,
+        (ItemMark { ItemMark::Result::ConvertedWithWarning,
             "Converted leniently to " + native("loose.csv")
                 + ": the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\"" }));
     // A failure shows the reason that its error box gave.
@@ -275,7 +281,7 @@ void TestListWindow::marksWhatBecameOfEachFile()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(1));
     QCOMPARE(items(), QStringList({ "good.json", "gone.json", "loose.json" }));
     QCOMPARE(list()->itemMark(2).result, ItemMark::Result::Failed);
-    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedLeniently);
+    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedWithWarning);
     QVERIFY(list()->topLevelItem(1)->toolTip(0).startsWith(failed.detail));
     list()->append(writeFile(path("new.json"), "[]"));
     QCOMPARE(list()->itemMark(4), ItemMark());

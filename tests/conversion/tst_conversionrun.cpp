@@ -54,7 +54,8 @@ private slots:
     void tooLargeTextIsSkipped();
     void writesTables_data();
     void writesTables();
-    void tableNeedsADelimiter();
+    void tableNeedsAUsableDelimiter_data();
+    void tableNeedsAUsableDelimiter();
     void malformedTableFileIsReportedAndSkipped();
 
 private:
@@ -402,14 +403,32 @@ void TestConversionRun::writesTables()
     QCOMPARE(m_host.progress.last(), 0.0);
 }
 
-void TestConversionRun::tableNeedsADelimiter()
+void TestConversionRun::tableNeedsAUsableDelimiter_data()
 {
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    const int none = static_cast<int>(RunSummary::Outcome::NoDelimiter);
+    const int unusable = static_cast<int>(RunSummary::Outcome::UnusableDelimiter);
+    const QString holding = "One row per record cannot use a delimiter holding a quote or a line break.";
+    QTest::newRow("none") << "" << none << "One row per record needs a delimiter.";
+    QTest::newRow("a quote") << "\"" << unusable << holding;
+    QTest::newRow("a quote among others") << "|\"|" << unusable << holding;
+    QTest::newRow("CR") << "\r" << unusable << holding;
+    QTest::newRow("LF") << "a\nb" << unusable << holding;
+}
+
+void TestConversionRun::tableNeedsAUsableDelimiter()
+{
+    QFETCH(QString, delimiter);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
     m_host.items << write("in.json", "{\"a\":1}");
-    m_host.delimiterText = "";
+    m_host.delimiterText = delimiter;
     m_host.csv.layout = CsvLayout::Table;
     ConversionRun run(m_host);
-    QCOMPARE(run.run().outcome, RunSummary::Outcome::NoDelimiter);
-    QCOMPARE(messageTexts(m_host), QStringList({ "One row per record needs a delimiter." }));
+    QCOMPARE(static_cast<int>(run.run().outcome), outcome);
+    QCOMPARE(messageTexts(m_host), QStringList({ message }));
     QVERIFY(m_host.started.isEmpty());
     QVERIFY(!QFile::exists(path("in.csv")));
     QVERIFY(!run.isBusy());
