@@ -1,10 +1,13 @@
 // Writes the records table of the input with windows small enough to split arrays and keep rows aside,
 // and checks what comes out: nothing for input that fails, else an RFC 4180 table whose rows are all as
-// wide as its header.
+// wide as its header. The strict scanner must agree: a table only for valid JSON, and a fault named at
+// the scanner's place, with its words.
 #include "CsvReader.h"
 #include "TableMemory.h"
 
+#include "table/JsonScanner.h"
 #include "table/TableLayout.h"
+#include "json/TextPlace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +15,50 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    if (size < 2)
         return 0;
-    // The first byte chooses the window, the delimiter and whether rows go aside early.
+    // The first byte chooses the window, the delimiter and whether rows go aside early; the second where
+    // the records are, how large a value may be and whether formulas are guarded.
     const uint8_t choice = data[0];
+    const uint8_t records = data[1];
     Table::TableOptions options;
     options.delimiter = (choice & 1) ? " | " : ",";
     options.windowBytes = 16 + (choice >> 2) * 8;
     options.rowMemory = (choice & 2) ? 16 : 1 << 20;
-    MemoryInput in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), 1 + (choice >> 4));
+    static const char* const pointers[] = { "", "/a", "/0", "/a/b", "/a~1b/0" };
+    if ((records & 7) < 5)
+        options.recordsAt = pointers[records & 7];
+    options.valueLimit = (records & 8) ? 64 : 1 << 20;
+    options.guardFormulas = (records & 16) != 0;
+    std::string json(reinterpret_cast<const char*>(data) + 2, size - 2);
+    MemoryInput in(json, 1 + (choice >> 4));
     MemoryOutput out;
+    std::string error;
     try {
         Table::writeTable(in, out, options, memoryScratch());
-    } catch (const Table::TableError&) {
+    } catch (const Table::TableError& failure) {
         if (!out.text.empty())
             __builtin_trap(); // a failed file writes nothing
-        return 0;
+        error = failure.what();
     }
+    if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        json.erase(0, 3);
+    const auto fault = Table::JsonScanner::findFault(json, true);
+    // Limits the scanner does not share: values held whole, and nesting counted from each record.
+    const bool limited = error.find("a record larger than") != std::string::npos
+        || error.find("nesting too deep") != std::string::npos || (fault && fault->what == "nesting too deep");
+    if (!limited && error.rfind("nothing at", 0) != 0) {
+        if (error.empty() != !fault)
+            __builtin_trap(); // a table exactly when the JSON is valid
+        if (fault && error != TextPlace::of(json, fault->offset).describe() + ": " + fault->what)
+            __builtin_trap(); // the first fault, where the scanner finds it
+    }
+    if (!error.empty())
+        return 0;
     std::vector<std::vector<std::string>> rows;
     if (!readCsv(out.text, options.delimiter, rows))
         __builtin_trap();
     for (const auto& row : rows) {
-        // A table without columns has empty lines, which read as one empty field.
         if (row.size() != rows.front().size())
             __builtin_trap();
     }

@@ -93,7 +93,7 @@ bool ArraySplitter::addElement(const char* text, size_t begin, size_t end, bool 
         ++begin;
     if (begin == end) {
         if (required)
-            m_fault = Fault { "expected a value", begin };
+            m_fault = Fault { m_afterComma ? "expected a value" : "expected a value or ']'", begin };
         return !required;
     }
     m_elementStarts.push_back(begin);

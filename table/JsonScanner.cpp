@@ -3,6 +3,8 @@
 #include "ReadFailure.h"
 #include "TableLayout.h"
 
+#include <cctype>
+
 namespace Table {
 namespace {
 
@@ -127,7 +129,7 @@ bool JsonScanner::beginValue(char c, bool followed)
 bool JsonScanner::endValue()
 {
     if (m_frames.empty()) {
-        m_state = m_context == Context::Element ? State::Trailing : State::After;
+        m_state = m_context == Context::Values ? State::After : State::Trailing;
         const bool stop = m_topFollowed;
         m_topFollowed = false;
         m_followTop = false;
@@ -230,7 +232,9 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 continue;
             }
             if (!canBeginValue(c)) {
-                const bool afterBracket = !m_frames.empty() && !m_frames.back().object && m_frames.back().count == 0;
+                const bool afterBracket = m_frames.empty()
+                    ? m_context == Context::FirstElement && m_state == State::Value
+                    : !m_frames.back().object && m_frames.back().count == 0;
                 return fail(afterBracket ? "expected a value or ']'" : "expected a value", m_at);
             }
             if (followedHere()) {
@@ -275,10 +279,19 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             continue;
         case State::After:
             if (isJsonSpace(c)) {
+                m_wordEnded = nullptr;
                 ++m_at;
                 continue;
             }
             if (m_frames.empty()) {
+                // A number or literal has no end of its own: whitespace must tell it from what follows.
+                if (m_wordEnded) {
+                    if (isDigit(c) || std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')
+                        return fail(m_wordEnded, m_at);
+                    if (canBeginValue(c))
+                        return fail("expected whitespace before the next value", m_at);
+                }
+                m_wordEnded = nullptr;
                 m_state = State::Value; // the next top-level value
                 continue;
             }
@@ -482,6 +495,8 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 continue;
             }
             // The byte after the number is read in the state after it.
+            if (m_frames.empty())
+                m_wordEnded = "invalid number";
             if (endValue())
                 return Stop { Stop::ValueEnd, m_at };
             continue;
@@ -492,6 +507,8 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             ++m_at;
             if (m_literal[++m_literalAt] != '\0')
                 continue;
+            if (m_frames.empty())
+                m_wordEnded = "invalid literal";
             if (endValue())
                 return Stop { Stop::ValueEnd, m_at };
             continue;

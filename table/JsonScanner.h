@@ -21,6 +21,7 @@ public:
     enum class Context {
         Values, // values one after another, separated by whitespace
         Element, // one element of an array whose commas are handled elsewhere: after it, whitespace only
+        FirstElement, // the same, right after the array's '['
     };
 
     struct Stop
@@ -137,6 +138,7 @@ private:
     unsigned char m_utf8Low = 0x80, m_utf8High = 0xBF; // the next continuation byte's range
     NumberPart m_number = NumberPart::Sign;
     const char* m_literal = nullptr;
+    const char* m_wordEnded = nullptr; // a top-level number or literal ended right here: what a run-on is
     size_t m_literalAt = 0;
 };
 

@@ -302,6 +302,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         // Kept exactly as written: no number is changed by passing through.
         std::string_view token;
         check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
+        // A top-level number's token runs to the end of its value's text: only whitespace may follow.
         token = trimmed(token);
         if (!isJsonNumber(token))
             failAt("invalid number", token.data());

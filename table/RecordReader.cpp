@@ -115,7 +115,8 @@ void RecordReader::readWindows()
             continue;
         }
         if (m_ended)
-            failLocated(start, m_length, false, "the file ends inside a value", m_buffer.data() + m_length);
+            failLocated(start, m_length, JsonScanner::Context::Values, "the file ends inside a value",
+                m_buffer.data() + m_length);
         // One value larger than the window: it must be held whole.
         if (m_length >= m_valueLimit)
             failTooLarge(start);
@@ -160,8 +161,11 @@ size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t s
 
 void RecordReader::skipByteOrderMark()
 {
-    if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
-        drop(3);
+    // Not a character of the text: places after it are counted as if it were not there.
+    if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length - 3);
+        m_length -= 3;
+    }
     if (m_length >= 3 || m_ended)
         m_atStart = false;
 }
@@ -223,7 +227,7 @@ size_t RecordReader::readDocuments(size_t end)
         noteRepairs();
         return used;
     } catch (const ReadFailure& failure) {
-        failLocated(0, end, false, failure.what, failure.at);
+        failLocated(0, end, JsonScanner::Context::Values, failure.what, failure.at, true);
     }
 }
 
@@ -450,8 +454,8 @@ void RecordReader::readLargeObject()
         throw TableError(start.describe() + ": " + tooLarge());
 }
 
-// One top-level value, at the window's start: the value at the pointer gives the records; the rest is
-// only checked.
+// The top-level values from the window's start to the end of the input: the value at the pointer in each
+// gives the records; the rest is only checked.
 void RecordReader::readAtPointer()
 {
     const std::vector<std::string>& tokens = *m_pointer;
@@ -465,14 +469,14 @@ void RecordReader::readAtPointer()
                 readWhole(*target, stop.offset);
                 target.reset();
             }
-            if (scanner.depth() == 0) {
-                drop(stop.offset);
-                return;
-            }
+            if (scanner.depth() == 0)
+                scanner.followTop();
             continue;
         }
-        if (stop.kind != JsonScanner::Stop::ValueStart)
-            continue;
+        if (stop.kind == JsonScanner::Stop::Done) {
+            drop(m_length);
+            return;
+        }
         const std::vector<JsonScanner::Step>& path = scanner.path();
         const bool onTheWay = path.size() <= tokens.size()
             && std::equal(path.begin(), path.end(), tokens.begin(),
@@ -522,11 +526,11 @@ void RecordReader::readWhole(size_t begin, size_t end)
     ondemand::document doc;
     const char* text = m_buffer.data() + begin;
     if (const auto error = m_parser.iterate(text, end - begin, m_buffer.size() - begin).get(doc); error)
-        failLocated(begin, end, false, describe(error, "expected a value"), text);
+        failLocated(begin, end, JsonScanner::Context::Values, describe(error, "expected a value"), text);
     try {
         m_flattener.document(doc);
     } catch (const ReadFailure& failure) {
-        failLocated(begin, end, false, failure.what, failure.at);
+        failLocated(begin, end, JsonScanner::Context::Values, failure.what, failure.at);
     }
     noteRepairs();
 }
@@ -546,6 +550,7 @@ void RecordReader::noteRepairs()
 // window starting after the closing bracket.
 void RecordReader::readLargeArray()
 {
+    m_elementsRead = 0;
     ArraySplitter splitter;
     splitter.scan(m_buffer.data(), m_length);
     size_t runStart = 1; // of the first element not yet parsed
@@ -557,18 +562,24 @@ void RecordReader::readLargeArray()
         }
         const size_t unfinished = splitter.unfinishedStart();
         if (const auto& fault = splitter.fault()) {
-            readElements(splitter.takeElementStarts(), runStart, unfinished);
+            const std::vector<size_t> elements = splitter.takeElementStarts();
+            readElements(elements, runStart, unfinished);
+            // The element the fault stopped may hold an earlier one.
+            const std::string_view rest(m_buffer.data() + unfinished, fault->offset + 1 - unfinished);
+            if (const auto found = JsonScanner::findFault(rest, false, elementContext(0)))
+                failAt(found->what, rest.data() + found->offset);
             failAt(fault->what, m_buffer.data() + fault->offset);
         }
         // The whole elements go now; the unfinished one waits for more of the array.
         const std::vector<size_t> elements = splitter.takeElementStarts();
         if (m_ended) {
             readElements(elements, runStart, unfinished);
-            failLocated(unfinished, m_length, true, "the file ends inside a value", m_buffer.data() + m_length);
+            failLocated(
+                unfinished, m_length, elementContext(0), "the file ends inside a value", m_buffer.data() + m_length);
         }
         if (m_length - unfinished >= m_valueLimit) {
             readElements(elements, runStart, unfinished);
-            failTooLarge(unfinished);
+            failTooLarge(unfinished, elementContext(0));
         }
         auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
         readElements(elements, runStart, unfinished);
@@ -608,7 +619,7 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
         for (size_t i = 0; i < starts.size(); ++i) {
             const size_t elementEnd = i + 1 < starts.size() ? starts[i + 1] : end;
             const std::string_view element(m_buffer.data() + starts[i], elementEnd - starts[i]);
-            if (const auto found = JsonScanner::findFault(element, true, JsonScanner::Context::Element))
+            if (const auto found = JsonScanner::findFault(element, true, elementContext(i)))
                 failAt(found->what, element.data() + found->offset);
         }
         failAt(what, at);
@@ -633,25 +644,43 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
     } catch (const ReadFailure& failure) {
         locate(failure.what, failure.at);
     }
+    m_elementsRead += starts.size();
 }
 
-void RecordReader::failLocated(size_t begin, size_t end, bool element, std::string what, const char* at)
+void RecordReader::failLocated(
+    size_t begin, size_t end, JsonScanner::Context context, std::string what, const char* at, bool readOn)
 {
-    const bool ended = m_ended && end == m_length;
-    const std::string_view text(m_buffer.data() + begin, end - begin);
-    if (const auto found
-        = JsonScanner::findFault(text, ended, element ? JsonScanner::Context::Element : JsonScanner::Context::Values))
-        failAt(found->what, text.data() + found->offset);
-    failAt(std::move(what), at);
+    const size_t atOffset = at && at >= m_buffer.data() && at <= m_buffer.data() + m_length
+        ? static_cast<size_t>(at - m_buffer.data())
+        : begin;
+    for (;;) {
+        const bool ended = m_ended && end == m_length;
+        const std::string_view text(m_buffer.data() + begin, end - begin);
+        if (const auto found = JsonScanner::findFault(text, ended, context))
+            failAt(found->what, text.data() + found->offset);
+        // simdjson may stumble where a window was cut: the fault is further on.
+        if (!readOn || ended || end - begin >= m_valueLimit)
+            break;
+        if (end == m_length)
+            fill(m_length + m_initialWindow);
+        end = m_length;
+    }
+    failAt(std::move(what), m_buffer.data() + atOffset);
 }
 
-void RecordReader::failTooLarge(size_t start)
+// How the strict scanner reads the `index`th element of those not yet parsed.
+JsonScanner::Context RecordReader::elementContext(size_t index) const
+{
+    return m_elementsRead + index == 0 ? JsonScanner::Context::FirstElement : JsonScanner::Context::Element;
+}
+
+void RecordReader::failTooLarge(size_t start, JsonScanner::Context context)
 {
     while (start < m_length && isJsonSpace(m_buffer[start]))
         ++start;
     // A fault in what was read comes first.
     const std::string_view text(m_buffer.data() + start, m_length - start);
-    if (const auto found = JsonScanner::findFault(text, false))
+    if (const auto found = JsonScanner::findFault(text, false, context))
         failAt(found->what, text.data() + found->offset);
     failAt(tooLarge(), text.data());
 }

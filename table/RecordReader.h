@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonScanner.h"
 #include "RecordFlattener.h"
 #include "TableBuilder.h"
 #include "TableLayout.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace Table {
-
-class JsonScanner;
 
 // Reads the input a window at a time, finds its records and hands each to the flattener. Memory holds a
 // window or two, whatever the input's size: values larger than the value limit fail.
@@ -67,10 +66,12 @@ private:
     void readAhead(size_t unfinished, class ArraySplitter& splitter);
     void readElements(const std::vector<size_t>& starts, size_t begin, size_t end);
 
-    // The first fault in [begin, end) of the window, if the strict scanner finds one there; else `what`
-    // at `at`.
-    [[noreturn]] void failLocated(size_t begin, size_t end, bool element, std::string what, const char* at);
-    [[noreturn]] void failTooLarge(size_t start);
+    // The first fault in [begin, end) of the window, if the strict scanner finds one there (with
+    // `readOn`, in the input after it too, up to the value limit); else `what` at `at`.
+    [[noreturn]] void failLocated(
+        size_t begin, size_t end, JsonScanner::Context context, std::string what, const char* at, bool readOn = false);
+    [[noreturn]] void failTooLarge(size_t start, JsonScanner::Context context = JsonScanner::Context::Values);
+    JsonScanner::Context elementContext(size_t index) const;
     std::string tooLarge() const;
 
     TextPlace placeAt(size_t offset);
@@ -97,6 +98,7 @@ private:
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
     std::vector<char> m_spare; // the next window of a large array, read ahead
+    uint64_t m_elementsRead = 0; // of the array being split
     size_t m_spareLength = 0;
     std::unique_ptr<TableBuilder> m_found;
     TableSummary m_summary;

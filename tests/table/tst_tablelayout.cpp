@@ -173,6 +173,8 @@ void TestTableLayout::writesTheTable_data()
         << "." << QByteArray("a,b\r\n1,\r\n,]\r\n");
     QTest::newRow("records between spaces, no line feed") << QByteArray(R"({"a":1} {"a":"x y"}  {"a":3})") << ","
                                                           << "." << QByteArray("a\r\n1\r\nx y\r\n3\r\n");
+    QTest::newRow("strings glued together") << QByteArray("\"a\"\"b\" 12\n\"c\"") << ","
+                                            << "." << QByteArray("value\r\na\r\nb\r\n12\r\nc\r\n");
     QTest::newRow("records between CRs") << QByteArray("{\"a\":1}\r{\"a\":2}\r[3]\r") << ","
                                          << "." << QByteArray("a,value\r\n1,\r\n2,\r\n,3\r\n");
     QTest::newRow("strings holding brackets and commas") << QByteArray(R"([{"a":"[,{"},{"a":"\"],\\"}])") << ","
@@ -586,6 +588,22 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("an escape that is not one") << QByteArray(R"({"a":"\q"})") << "line 1, column 8: invalid escape";
     QTest::newRow("a number cut short") << QByteArray("{\"a\":1.}") << "line 1, column 8: invalid number";
     QTest::newRow("NUL bytes") << QByteArray(64, '\0') << "line 1, column 1: expected a value";
+    QTest::newRow("in the element where the split meets a stray brace") << QByteArray(
+        "[\n {\"k\": null},\n {\"k\": [\x01], {\"k\": null}}}\n]") << "line 3, column 9: expected a value or ']'";
+    QTest::newRow("a literal cut short by a stray brace")
+        << QByteArray("[{\"k\":null},n}]") << "line 1, column 14: invalid literal";
+    QTest::newRow("past a window simdjson stumbled in")
+        << QByteArray("{\"a\":1}\n{\"b\":\"q\\\"uote\"}\n7\n[1,\n\x0f\x00{a\"\x00\xf1\":1}\"\n{\"db")
+        << "line 5, column 1: expected a value";
+    QTest::newRow("nothing before the first comma")
+        << QByteArray("[,{\"a\":1}]") << "line 1, column 2: expected a value or ']'";
+    QTest::newRow("a number run on into another") << QByteArray("1-2") << "line 1, column 2: invalid number";
+    QTest::newRow("a number run on into a word")
+        << QByteArray("{\"a\":1}\n7nesting\n") << "line 2, column 2: invalid number";
+    QTest::newRow("a string glued to a number")
+        << QByteArray("\"a\"12\"c\"") << "line 1, column 6: expected whitespace before the next value";
+    QTest::newRow("a number with something glued to it")
+        << QByteArray("1\n \"\"1?") << "line 2, column 5: expected a value";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
 }
