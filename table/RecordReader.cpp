@@ -420,7 +420,8 @@ void RecordReader::readLargeObject()
     scanner.followTop();
     uint64_t bestCount = 0;
     for (;;) {
-        const ScanStop stop = scanWindow(scanner, std::nullopt);
+        std::optional<size_t> nothingKept;
+        const ScanStop stop = scanWindow(scanner, nothingKept);
         if (stop.kind == JsonScanner::Stop::ValueEnd && scanner.depth() == 0) {
             drop(stop.offset);
             break;
@@ -500,7 +501,7 @@ void RecordReader::readAtPointer()
     }
 }
 
-RecordReader::ScanStop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t> keep)
+RecordReader::ScanStop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep)
 {
     for (;;) {
         const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_ended);

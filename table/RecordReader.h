@@ -55,9 +55,10 @@ private:
     void readLargeObject();
     // A top-level value at the window's start, with the records at the pointer.
     void readAtPointer();
-    // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set).
+    // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set), which
+    // follows it as the window moves.
     struct ScanStop;
-    ScanStop scanWindow(JsonScanner& scanner, std::optional<size_t> keep);
+    ScanStop scanWindow(JsonScanner& scanner, std::optional<size_t>& keep);
     // The value in [begin, end) of the window, parsed whole: an array gives a record per element.
     void readWhole(size_t begin, size_t end);
 

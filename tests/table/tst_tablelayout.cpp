@@ -525,6 +525,8 @@ void TestTableLayout::recordsAtAPointer_data()
         << QByteArray("a\r\n1\r\n2\r\n3\r\n") << QString();
     QTest::newRow("an object: one record")
         << QByteArray(R"({"meta":{"v":1},"d":[{"a":1},{"a":2}]})") << "/meta" << QByteArray("v\r\n1\r\n") << QString();
+    QTest::newRow("an object past the first window") << QByteArray("{\"b\":1}\n{\"a\":{\"x\":3,\"y\":\"far\"}}") << "/a"
+                                                     << QByteArray("x,y\r\n3,far\r\n") << QString();
     QTest::newRow("a number: one record")
         << QByteArray(R"({"n":5})") << "/n" << QByteArray("value\r\n5\r\n") << QString();
     QTest::newRow("through an element") << QByteArray(R"({"pages":[{"items":[{"a":1}]},{"items":[{"a":2}]}]})")
