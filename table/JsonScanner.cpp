@@ -1,5 +1,6 @@
 #include "JsonScanner.h"
 
+#include "JsonText.h"
 #include "ReadFailure.h"
 #include "TableLayout.h"
 
@@ -18,17 +19,6 @@ bool isDigit(char c)
 bool canBeginValue(char c)
 {
     return isDigit(c) || c == '{' || c == '[' || c == '"' || c == '-' || c == 't' || c == 'f' || c == 'n';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -150,23 +140,8 @@ void JsonScanner::appendNameByte(char c)
 
 void JsonScanner::appendCodePoint(uint32_t codePoint)
 {
-    if (!m_keepName)
-        return;
-    if (codePoint < 0x80) {
-        m_name += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        m_name += static_cast<char>(0xC0 | (codePoint >> 6));
-        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        m_name += static_cast<char>(0xE0 | (codePoint >> 12));
-        m_name += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        m_name += static_cast<char>(0xF0 | (codePoint >> 18));
-        m_name += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        m_name += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        m_name += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
+    if (m_keepName)
+        appendUtf8(m_name, codePoint);
 }
 
 JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
@@ -420,7 +395,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             continue;
         }
         case State::Unicode: {
-            const int digit = hexValue(c);
+            const int digit = hexDigit(c);
             if (digit < 0)
                 return fail("invalid \\u escape", m_at);
             m_hex = m_hex * 16 + static_cast<uint32_t>(digit);

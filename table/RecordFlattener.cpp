@@ -1,5 +1,7 @@
 #include "RecordFlattener.h"
 
+#include "JsonText.h"
+
 #include <charconv>
 
 namespace Table {
@@ -77,33 +79,12 @@ bool unescapeReplacing(const char* text, std::string& out, const char*& lone)
     const auto hex = [](const char* at, uint32_t& value) {
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            const char c = at[i];
-            const int digit = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'a' && c <= 'f'             ? c - 'a' + 10
-                : c >= 'A' && c <= 'F'             ? c - 'A' + 10
-                                                   : -1;
+            const int digit = hexDigit(at[i]);
             if (digit < 0)
                 return false;
             value = value * 16 + static_cast<uint32_t>(digit);
         }
         return true;
-    };
-    const auto append = [&out](uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     };
     static const std::string_view escapes = "\"\\/bfnrt";
     static const std::string_view meanings = "\"\\/\b\f\n\r\t";
@@ -131,7 +112,7 @@ bool unescapeReplacing(const char* text, std::string& out, const char*& lone)
         uint32_t low = 0;
         if (code >= 0xD800 && code <= 0xDBFF && at[6] == '\\' && at[7] == 'u' && hex(at + 8, low) && low >= 0xDC00
             && low <= 0xDFFF) {
-            append(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+            appendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
             at += 12;
             continue;
         }
@@ -140,7 +121,7 @@ bool unescapeReplacing(const char* text, std::string& out, const char*& lone)
                 lone = at;
             code = 0xFFFD;
         }
-        append(code);
+        appendUtf8(out, code);
         at += 6;
     }
 }
