@@ -330,25 +330,45 @@ void RecordReader::readFirstObject()
         }
         fill(std::min(std::max(m_length * 2, m_initialWindow), m_valueLimit));
     }
-    if (somethingFollows(end))
-        return; // read again as values
+    // With values after it, the object is a record like them: read again as values, or read here when
+    // what follows had to be read past a window of whitespace.
+    if (valueFollows(end, [&] { readWhole(0, end); }))
+        return;
     findRecordsInMemory(end);
-    drop(end);
+    drop(m_length);
 }
 
 // Whether anything but whitespace follows the window's first `end` bytes in the input.
-bool RecordReader::somethingFollows(size_t end)
+bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeMoving)
 {
-    for (size_t at = end;; ++at) {
-        if (at == m_length) {
-            if (m_ended)
-                return false;
-            fill(m_length + m_initialWindow);
-            if (at == m_length)
-                return false;
-        }
+    for (size_t at = end; at < m_length; ++at) {
         if (!isJsonSpace(m_buffer[at]))
             return true;
+    }
+    // Only whitespace so far: read on in the spare window, letting go of whitespace as it is read.
+    TextPlace place = placeAt(m_length);
+    for (;;) {
+        reportProgress();
+        if (m_ended)
+            return false;
+        makeRoom(m_spare, m_initialWindow);
+        const size_t length = readUpTo(m_spare, 0, m_initialWindow);
+        const std::string_view text(m_spare.data(), length);
+        size_t next = 0;
+        while (next < length && isJsonSpace(text[next]))
+            ++next;
+        place.advance(text.substr(0, next));
+        if (next == length)
+            continue;
+        beforeMoving();
+        // The window now starts with what follows.
+        makeRoom(m_buffer, m_initialWindow);
+        std::memcpy(m_buffer.data(), text.data() + next, length - next);
+        m_length = length - next;
+        m_dropped = place;
+        m_cursor = place;
+        m_cursorOffset = 0;
+        return true;
     }
 }
 
@@ -451,7 +471,7 @@ void RecordReader::readLargeObject()
             m_summary.foundAt = pointerTo(scanner.path());
         }
     }
-    if (!m_found || somethingFollows(0))
+    if (!m_found || valueFollows(0, [] {}))
         throw TableError(start.describe() + ": " + tooLarge());
 }
 

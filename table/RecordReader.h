@@ -9,6 +9,7 @@
 
 #include <simdjson.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,10 @@ private:
 
     // A top-level object first in the file, at the window's start: its records may be inside.
     void readFirstObject();
-    bool somethingFollows(size_t end);
+    // Whether a value follows the window's first `end` bytes. Where only whitespace follows in the
+    // window, the input after it is read without holding the whitespace; a value found there starts
+    // the window after `beforeMoving` has run.
+    bool valueFollows(size_t end, const std::function<void()>& beforeMoving);
     void findRecordsInMemory(size_t end);
     void readLargeObject();
     // A top-level value at the window's start, with the records at the pointer.

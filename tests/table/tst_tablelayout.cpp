@@ -482,6 +482,11 @@ void TestTableLayout::findsTheRecords_data()
     QTest::newRow("several values: each a record")
         << QByteArray("{\"a\":[{\"x\":1}]}\n{\"a\":[{\"x\":2},{\"x\":3}]}\n")
         << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString();
+    QTest::newRow("much whitespace before the next value")
+        << QByteArray("{\"a\":[{\"x\":1}]}" + QByteArray(100, ' ') + "\n\n{\"a\":[{\"x\":2},{\"x\":3}]}")
+        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString();
+    QTest::newRow("much whitespace after a lone object")
+        << QByteArray("{\"a\":[{\"x\":1}]}" + QByteArray(100, '\n')) << QByteArray("x\r\n1\r\n") << "/a" << QString();
     QTest::newRow("a large object without records")
         << QByteArray(R"({"name":")" + QByteArray(120, 'n') + R"(","tags":["a","b"]})")
         << QByteArray("name,tags.1,tags.2\r\n" + QByteArray(120, 'n') + ",a,b\r\n") << QString()
@@ -606,6 +611,9 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
         << QByteArray("\"a\"12\"c\"") << "line 1, column 6: expected whitespace before the next value";
     QTest::newRow("a number with something glued to it")
         << QByteArray("1\n \"\"1?") << "line 2, column 5: expected a value";
+    QTest::newRow("after much whitespace after an object")
+        << QByteArray("{\"a\":[{\"x\":1}]}\r\n" + QByteArray(100, ' ') + QByteArray(50, '\n') + "  {\"a\":x}")
+        << "line 52, column 8: expected a value";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
 }
