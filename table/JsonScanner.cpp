@@ -16,6 +16,12 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The first character of a number or literal.
+bool startsWord(char c)
+{
+    return isDigit(c) || c == '-' || c == 't' || c == 'f' || c == 'n';
+}
+
 bool canBeginValue(char c)
 {
     return isDigit(c) || c == '{' || c == '[' || c == '"' || c == '-' || c == 't' || c == 'f' || c == 'n';
@@ -120,6 +126,7 @@ bool JsonScanner::endValue()
 {
     if (m_frames.empty()) {
         m_state = m_context == Context::Values ? State::After : State::Trailing;
+        m_glued = true;
         const bool stop = m_topFollowed;
         m_topFollowed = false;
         m_followTop = false;
@@ -254,18 +261,23 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             continue;
         case State::After:
             if (isJsonSpace(c)) {
+                m_glued = false;
                 m_wordEnded = nullptr;
                 ++m_at;
                 continue;
             }
             if (m_frames.empty()) {
-                // A number or literal has no end of its own: whitespace must tell it from what follows.
-                if (m_wordEnded) {
-                    if (isDigit(c) || std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')
+                // A number or literal has no end of its own: whitespace must stand between it and the
+                // values around it.
+                if (m_glued) {
+                    if (m_wordEnded
+                        && (isDigit(c) || std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '+'
+                            || c == '.'))
                         return fail(m_wordEnded, m_at);
-                    if (canBeginValue(c))
+                    if (canBeginValue(c) && (m_wordEnded || startsWord(c)))
                         return fail("expected whitespace before the next value", m_at);
                 }
+                m_glued = false;
                 m_wordEnded = nullptr;
                 m_state = State::Value; // the next top-level value
                 continue;

@@ -138,7 +138,8 @@ private:
     unsigned char m_utf8Low = 0x80, m_utf8High = 0xBF; // the next continuation byte's range
     NumberPart m_number = NumberPart::Sign;
     const char* m_literal = nullptr;
-    const char* m_wordEnded = nullptr; // a top-level number or literal ended right here: what a run-on is
+    bool m_glued = false; // a top-level value ended, with no whitespace since
+    const char* m_wordEnded = nullptr; // and it was a number or literal: what a run-on is called
     size_t m_literalAt = 0;
 };
 

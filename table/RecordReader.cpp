@@ -6,6 +6,7 @@
 #include "ReadFailure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <future>
 
@@ -173,6 +174,8 @@ void RecordReader::skipByteOrderMark()
 // Drops the first `count` bytes of the window.
 void RecordReader::drop(size_t count)
 {
+    if (count > 0)
+        m_beforeWindow = m_buffer[count - 1];
     forget(count);
     std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
     m_length -= count;
@@ -223,7 +226,12 @@ size_t RecordReader::readDocuments(size_t end)
 {
     try {
         const size_t used = forEachValue(
-            0, end, [this](ondemand::document_reference& doc, size_t) { m_flattener.document(doc); }, true);
+            0, end,
+            [this](ondemand::document_reference& doc, size_t offset) {
+                checkSeparated(offset);
+                m_flattener.document(doc);
+            },
+            true);
         noteRepairs();
         return used;
     } catch (const ReadFailure& failure) {
@@ -281,6 +289,21 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         }
         return end - unread;
     }
+}
+
+// A top-level value that starts at `offset` (or after whitespace there) is told from the one before it by
+// whitespace when either is a number or literal, as the strict scanner asks: simdjson may read such
+// values glued together as one.
+void RecordReader::checkSeparated(size_t offset) const
+{
+    while (offset < m_length && isJsonSpace(m_buffer[offset]))
+        ++offset;
+    const char before = offset > 0 ? m_buffer[offset - 1] : m_beforeWindow;
+    const char first = m_buffer[offset];
+    const bool startsWord
+        = (first >= '0' && first <= '9') || first == '-' || first == 't' || first == 'f' || first == 'n';
+    if (!isJsonSpace(before) && (std::isalnum(static_cast<unsigned char>(before)) || startsWord))
+        failAt("expected whitespace before the next value", m_buffer.data() + offset);
 }
 
 bool RecordReader::startsArray(size_t at, size_t end) const
@@ -368,6 +391,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         m_dropped = place;
         m_cursor = place;
         m_cursorOffset = 0;
+        m_beforeWindow = ' ';
         return true;
     }
 }

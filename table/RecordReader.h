@@ -46,6 +46,7 @@ private:
     size_t cutAfterWholeValues(size_t start);
     size_t readDocuments(size_t end);
     template <typename Visit> size_t forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays);
+    void checkSeparated(size_t offset) const;
     bool startsArray(size_t at, size_t end) const;
     const char* firstInvalidUtf8(size_t end) const;
 
@@ -99,6 +100,7 @@ private:
     bool m_ended = false;
     bool m_atStart = true;
     bool m_firstValue = true;
+    char m_beforeWindow = ' '; // the byte before the window's first, in the input
     TextPlace m_dropped; // where the window's first byte stands
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;

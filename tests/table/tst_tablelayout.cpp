@@ -608,9 +608,13 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("a number run on into a word")
         << QByteArray("{\"a\":1}\n7nesting\n") << "line 2, column 2: invalid number";
     QTest::newRow("a string glued to a number")
-        << QByteArray("\"a\"12\"c\"") << "line 1, column 6: expected whitespace before the next value";
-    QTest::newRow("a number with something glued to it")
-        << QByteArray("1\n \"\"1?") << "line 2, column 5: expected a value";
+        << QByteArray("\"a\"12\"c\"") << "line 1, column 4: expected whitespace before the next value";
+    QTest::newRow("a number glued to a string")
+        << QByteArray("12\"c\"") << "line 1, column 3: expected whitespace before the next value";
+    QTest::newRow("a number glued to a string, then to a word")
+        << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
+    QTest::newRow("a literal glued to an array")
+        << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
     QTest::newRow("after much whitespace after an object")
         << QByteArray("{\"a\":[{\"x\":1}]}\r\n" + QByteArray(100, ' ') + QByteArray(50, '\n') + "  {\"a\":x}")
         << "line 52, column 8: expected a value";
