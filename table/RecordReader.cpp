@@ -103,6 +103,8 @@ void RecordReader::readWindows()
             readFirstObject();
             continue;
         }
+        // The strict scanner, which locates faults from the window's start, cannot see one right there.
+        checkSeparated(start);
         const size_t end = m_ended ? m_length : cutAfterWholeValues(start);
         const size_t used = end > start ? readDocuments(end) : 0;
         if (used > 0) {
