@@ -614,7 +614,8 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("a number glued to a string, then to a word")
         << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
     QTest::newRow("a literal glued to an object cut at a line break")
-        << QByteArray("null{\n},\n") << "line 1, column 5: expected whitespace before the next value";
+        << QByteArray("null{\n}" + QByteArray(20, ' ') + ",\n")
+        << "line 1, column 5: expected whitespace before the next value";
     QTest::newRow("a literal glued to an array")
         << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
     QTest::newRow("after much whitespace after an object")
