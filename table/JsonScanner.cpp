@@ -305,6 +305,8 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 return Stop { Stop::ValueEnd, m_at };
             continue;
         case State::Trailing:
+            if (c == ']')
+                return Stop { Stop::Done, m_at }; // the array's end
             if (!isJsonSpace(c))
                 return fail("expected ',' or ']'", m_at);
             ++m_at;

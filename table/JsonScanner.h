@@ -20,7 +20,9 @@ class JsonScanner
 public:
     enum class Context {
         Values, // values one after another, separated by whitespace
-        Element, // one element of an array whose commas are handled elsewhere: after it, whitespace only
+        Element, // one element of an array whose commas are handled elsewhere: after it, whitespace, then
+                 // the text's end or the array's ']'
+
         FirstElement, // the same, right after the array's '['
     };
 

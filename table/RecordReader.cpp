@@ -664,7 +664,9 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
     // A fault's exact place is in the first element the strict scanner faults.
     const auto locate = [&](const std::string& what, const char* at) {
         for (size_t i = 0; i < starts.size(); ++i) {
-            const size_t elementEnd = i + 1 < starts.size() ? starts[i + 1] : end;
+            // Each element with what ends it: the comma made a space, or the array's ']'.
+            const size_t elementEnd
+                = i + 1 < starts.size() ? starts[i + 1] : end + (end < m_length && m_buffer[end] == ']' ? 1 : 0);
             const std::string_view element(m_buffer.data() + starts[i], elementEnd - starts[i]);
             if (const auto found = JsonScanner::findFault(element, true, elementContext(i)))
                 failAt(found->what, element.data() + found->offset);

@@ -602,6 +602,10 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("past a window simdjson stumbled in")
         << QByteArray("{\"a\":1}\n{\"b\":\"q\\\"uote\"}\n7\n[1,\n\x0f\x00{a\"\x00\xf1\":1}\"\n{\"db")
         << "line 5, column 1: expected a value";
+    QTest::newRow("a number cut short by the closing bracket")
+        << QByteArray("[-]") << "line 1, column 3: invalid number";
+    QTest::newRow("a literal cut short by the closing bracket")
+        << QByteArray("[1,tru]") << "line 1, column 7: invalid literal";
     QTest::newRow("nothing before the first comma")
         << QByteArray("[,{\"a\":1}]") << "line 1, column 2: expected a value or ']'";
     QTest::newRow("a number run on into another") << QByteArray("1-2") << "line 1, column 2: invalid number";
@@ -613,9 +617,8 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
         << QByteArray("12\"c\"") << "line 1, column 3: expected whitespace before the next value";
     QTest::newRow("a number glued to a string, then to a word")
         << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
-    QTest::newRow("a literal glued to an object cut at a line break")
-        << QByteArray("null{\n}" + QByteArray(20, ' ') + ",\n")
-        << "line 1, column 5: expected whitespace before the next value";
+    QTest::newRow("a literal glued to an object cut at a line break") << QByteArray(
+        "null{\n}" + QByteArray(20, ' ') + ",\n") << "line 1, column 5: expected whitespace before the next value";
     QTest::newRow("a literal glued to an array")
         << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
     QTest::newRow("after much whitespace after an object")
