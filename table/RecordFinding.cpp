@@ -52,6 +52,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
     }
     // Only whitespace so far: read on in the spare window, letting go of whitespace as it is read.
     TextPlace place = placeAt(m_length);
+    char before = m_length > 0 ? m_buffer[m_length - 1] : m_beforeWindow; // the byte before what is read
     for (;;) {
         reportProgress();
         if (m_ended)
@@ -63,6 +64,8 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         while (next < length && isJsonSpace(text[next]))
             ++next;
         place.advance(text.substr(0, next));
+        if (next > 0)
+            before = text[next - 1];
         if (next == length)
             continue;
         beforeMoving();
@@ -73,7 +76,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         m_dropped = place;
         m_cursor = place;
         m_cursorOffset = 0;
-        m_beforeWindow = ' ';
+        m_beforeWindow = before;
         return true;
     }
 }

@@ -619,6 +619,9 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
         << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
     QTest::newRow("a literal glued to an object cut at a line break") << QByteArray(
         "null{\n}" + QByteArray(20, ' ') + ",\n") << "line 1, column 5: expected whitespace before the next value";
+    // Sixteen bytes: in tiny windows the object fills the first, and what follows is read past it.
+    QTest::newRow("a literal glued to the first object, past its window")
+        << QByteArray("{\"n\":\"abcdefgh\"}true\n") << "line 1, column 17: expected whitespace before the next value";
     QTest::newRow("a literal glued to an array")
         << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
     QTest::newRow("after much whitespace after an object")
