@@ -4,8 +4,6 @@
 #include "ReadFailure.h"
 #include "TableLayout.h"
 
-#include <cctype>
-
 namespace Table {
 namespace {
 
@@ -14,12 +12,6 @@ const char* const endsInsideValue = "the file ends inside a value";
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// The first character of a number or literal.
-bool startsWord(char c)
-{
-    return isDigit(c) || c == '-' || c == 't' || c == 'f' || c == 'n';
 }
 
 bool canBeginValue(char c)
@@ -270,9 +262,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 // A number or literal has no end of its own: whitespace must stand between it and the
                 // values around it.
                 if (m_glued) {
-                    if (m_wordEnded
-                        && (isDigit(c) || std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '+'
-                            || c == '.'))
+                    if (m_wordEnded && isWordChar(c))
                         return fail(m_wordEnded, m_at);
                     if (canBeginValue(c) && (m_wordEnded || startsWord(c)))
                         return fail("expected whitespace before the next value", m_at);

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
 // Pieces of JSON's text that the strict scanner and the flattener both read.
 namespace Table {
+
+// The first character of a number or literal.
+inline bool startsWord(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == 't' || c == 'f' || c == 'n';
+}
+
+// A character a number or literal could go on with: it has no end of its own.
+inline bool isWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
 
 // The value of a hexadecimal digit; -1 for any other character.
 inline int hexDigit(char c)

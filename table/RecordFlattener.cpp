@@ -181,6 +181,23 @@ void RecordFlattener::record(ondemand::document_reference doc)
     m_doc = nullptr;
 }
 
+void RecordFlattener::scalarRecord(std::string_view text)
+{
+    m_key = "value";
+    ++m_count.records;
+    if (text == "true" || text == "false")
+        setCell(text, true, false);
+    else if (text == "null")
+        setCell(std::string_view(""), false, false);
+    else if (isJsonNumber(text))
+        setCell(text, true, false);
+    else
+        failAt(text.front() == 't' || text.front() == 'f' || text.front() == 'n' ? "invalid literal" : "invalid number",
+            text.data());
+    if (m_table)
+        m_table->endRecord();
+}
+
 template <typename Value> void RecordFlattener::record(Value& value)
 {
     ondemand::json_type type;

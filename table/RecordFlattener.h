@@ -50,6 +50,8 @@ public:
     void document(simdjson::ondemand::document_reference doc);
     // One record (an element of a split array).
     void record(simdjson::ondemand::document_reference doc);
+    // A record that is a number or literal, read from its text.
+    void scalarRecord(std::string_view text);
 
 private:
     template <typename Value> void record(Value& value);

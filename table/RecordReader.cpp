@@ -3,10 +3,10 @@
 #include "ArraySplitter.h"
 #include "JsonPointer.h"
 #include "JsonScanner.h"
+#include "JsonText.h"
 #include "ReadFailure.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <future>
 
@@ -221,11 +221,17 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
 size_t RecordReader::readDocuments(size_t end)
 {
     try {
+        size_t scalarEnd = 0;
         const size_t used = forEachValue(
             0, end,
-            [this](ondemand::document_reference& doc, size_t offset) {
-                checkSeparated(offset);
-                m_flattener.document(doc);
+            [&](ondemand::document_reference& doc, size_t offset) {
+                const size_t start = skipSpace(offset, end);
+                if (start < scalarEnd)
+                    return; // the rest of a number or literal that simdjson cut: read already
+                checkSeparated(start);
+                scalarEnd = readScalarRecord(start, end);
+                if (scalarEnd == start)
+                    m_flattener.document(doc);
             },
             true);
         noteRepairs();
@@ -254,17 +260,19 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         ondemand::document_stream stream;
         if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
             failAt(describe(error, "expected a value"), text);
-        bool tooLarge = false;
+        bool again = false;
         std::optional<size_t> lastStart;
         for (auto it = stream.begin(); it != stream.end(); ++it) {
             ondemand::document_reference doc;
             if (const auto error = (*it).get(doc); error) {
-                if (error == simdjson::CAPACITY && batch < length) {
+                // A value larger than the batch, or a number or literal the batch's end cut short: read
+                // again with one batch for the rest, before a fault is believed.
+                if (batch < length) {
                     from += it.current_index();
                     if (leaveLargeArrays && startsArray(from, end))
                         return from;
                     batch = end - from;
-                    tooLarge = true;
+                    again = true;
                     break;
                 }
                 const char* at = error == simdjson::UTF8_ERROR ? firstInvalidUtf8(end) : nullptr;
@@ -273,7 +281,7 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
             lastStart = from + it.current_index();
             visit(doc, *lastStart);
         }
-        if (tooLarge)
+        if (again)
             continue;
         // A batch that simdjson could not read may end the values without an error, counting more
         // bytes as unread than it was given, or unread bytes it gave as values: find the fault here.
@@ -287,19 +295,38 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
     }
 }
 
-// A top-level value that starts at `offset` (or after whitespace there) is told from the one before it by
+// A top-level value that starts at `start` is told from the one before it by
 // whitespace when either is a number or literal, as the strict scanner asks: simdjson may read such
 // values glued together as one.
-void RecordReader::checkSeparated(size_t offset) const
+void RecordReader::checkSeparated(size_t start) const
 {
-    while (offset < m_length && isJsonSpace(m_buffer[offset]))
-        ++offset;
-    const char before = offset > 0 ? m_buffer[offset - 1] : m_beforeWindow;
-    const char first = m_buffer[offset];
-    const bool startsWord
-        = (first >= '0' && first <= '9') || first == '-' || first == 't' || first == 'f' || first == 'n';
-    if (!isJsonSpace(before) && (std::isalnum(static_cast<unsigned char>(before)) || startsWord))
-        failAt("expected whitespace before the next value", m_buffer.data() + offset);
+    const char before = start > 0 ? m_buffer[start - 1] : m_beforeWindow;
+    if (!isJsonSpace(before) && (isWordChar(before) || startsWord(m_buffer[start])))
+        failAt("expected whitespace before the next value", m_buffer.data() + start);
+}
+
+size_t RecordReader::skipSpace(size_t at, size_t end) const
+{
+    while (at < end && isJsonSpace(m_buffer[at]))
+        ++at;
+    return at;
+}
+
+// A number or literal that starts at `start` is read from the window's text, up to `end` at most: as a
+// value of its own, simdjson's streams may cut it at a batch's end, or read it together with what follows
+// it. Returns where it ends; `start` for any other value.
+size_t RecordReader::readScalarRecord(size_t start, size_t end)
+{
+    if (start >= end || !startsWord(m_buffer[start]))
+        return start;
+    size_t stop = start;
+    while (stop < end && isWordChar(m_buffer[stop]))
+        ++stop;
+    // Whatever follows it unseparated, simdjson would drop.
+    if (stop < end && !isJsonSpace(m_buffer[stop]))
+        failAt("expected whitespace before the next value", m_buffer.data() + stop);
+    m_flattener.scalarRecord(std::string_view(m_buffer.data() + start, stop - start));
+    return stop;
 }
 
 bool RecordReader::startsArray(size_t at, size_t end) const
@@ -432,17 +459,20 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
         failAt(what, at);
     };
     try {
+        size_t scalarEnd = 0;
         const size_t parsed = forEachValue(
             begin, end,
             [&](ondemand::document_reference& doc, size_t offset) {
                 // Where the value starts: past the whitespace and the commas made spaces before it.
-                size_t start = offset;
-                while (start < end && isJsonSpace(m_buffer[start]))
-                    ++start;
+                const size_t start = skipSpace(offset, end);
+                if (start < scalarEnd)
+                    return; // the rest of a number or literal that simdjson cut: read already
                 if (next == starts.size() || start != starts[next])
                     failAt("expected ',' or ']'", m_buffer.data() + start);
                 ++next;
-                m_flattener.record(doc);
+                scalarEnd = readScalarRecord(start, end);
+                if (scalarEnd == start)
+                    m_flattener.record(doc);
             },
             false);
         if (next != starts.size() || parsed != end)

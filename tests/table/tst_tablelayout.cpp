@@ -175,6 +175,16 @@ void TestTableLayout::writesTheTable_data()
                                                           << "." << QByteArray("a\r\n1\r\nx y\r\n3\r\n");
     QTest::newRow("strings glued together") << QByteArray("\"a\"\"b\" 12\n\"c\"") << ","
                                             << "." << QByteArray("value\r\na\r\nb\r\n12\r\nc\r\n");
+    QTest::newRow("long numbers and literals across batches")
+        << QByteArray(QByteArray(100, '6') + "\r-0.25e+" + QByteArray(40, '1') + " true false\n") << ","
+        << "."
+        << QByteArray(
+               "value\r\n" + QByteArray(100, '6') + "\r\n-0.25e+" + QByteArray(40, '1') + "\r\ntrue\r\nfalse\r\n");
+    QTest::newRow("long numbers and literals in a split array")
+        << QByteArray("[" + QByteArray(100, '7') + ",\n-0.25e+" + QByteArray(40, '1') + " , true,null]") << ","
+        << "."
+        << QByteArray(
+               "value\r\n" + QByteArray(100, '7') + "\r\n-0.25e+" + QByteArray(40, '1') + "\r\ntrue\r\n\"\"\r\n");
     QTest::newRow("records between CRs") << QByteArray("{\"a\":1}\r{\"a\":2}\r[3]\r") << ","
                                          << "." << QByteArray("a,value\r\n1,\r\n2,\r\n,3\r\n");
     QTest::newRow("strings holding brackets and commas") << QByteArray(R"([{"a":"[,{"},{"a":"\"],\\"}])") << ","
