@@ -228,12 +228,18 @@ size_t RecordReader::readDocuments(size_t end)
                 const size_t start = skipSpace(offset, end);
                 if (start < scalarEnd)
                     return; // the rest of a number or literal that simdjson cut: read already
+                if (scalarEnd > 0)
+                    requireWhitespace(scalarEnd, start);
                 checkSeparated(start);
                 scalarEnd = readScalarRecord(start, end);
-                if (scalarEnd == start)
+                if (scalarEnd == start) {
+                    scalarEnd = 0;
                     m_flattener.document(doc);
+                }
             },
             true);
+        if (scalarEnd > 0)
+            requireWhitespace(scalarEnd, used);
         noteRepairs();
         return used;
     } catch (const ReadFailure& failure) {
@@ -291,8 +297,51 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
             failAt(bad ? "invalid UTF-8" : "expected a value",
                 bad ? bad : m_buffer.data() + (lastStart ? *lastStart : from));
         }
-        return end - unread;
+        // It may also end the values early, counting values it never gave as read: only whitespace may
+        // stand between the last value it gave and where it says the values end. Else what follows is
+        // read again with one batch for the rest.
+        const size_t used = end - unread;
+        const size_t lastEnd = lastStart ? valueEnd(skipSpace(*lastStart, end), end) : from;
+        const size_t next = skipSpace(lastEnd, used);
+        if (next < used) {
+            if (batch >= end - lastEnd)
+                failAt("expected a value", m_buffer.data() + next);
+            from = lastEnd;
+            batch = end - from;
+            continue;
+        }
+        return used;
     }
+}
+
+// Where the value that starts at `at` ends, found by its brackets and quotes alone (the parser checks
+// the rest); `limit` when it does not end before it.
+size_t RecordReader::valueEnd(size_t at, size_t limit) const
+{
+    if (at < limit && startsWord(m_buffer[at])) {
+        while (at < limit && isWordChar(m_buffer[at]))
+            ++at;
+        return at;
+    }
+    int depth = 0;
+    for (bool inString = false; at < limit; ++at) {
+        const char c = m_buffer[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+        if (!inString && depth <= 0)
+            return at + 1;
+    }
+    return limit;
 }
 
 // A top-level value that starts at `start` is told from the one before it by
@@ -303,6 +352,15 @@ void RecordReader::checkSeparated(size_t start) const
     const char before = start > 0 ? m_buffer[start - 1] : m_beforeWindow;
     if (!isJsonSpace(before) && (isWordChar(before) || startsWord(m_buffer[start])))
         failAt("expected whitespace before the next value", m_buffer.data() + start);
+}
+
+// A number or literal read here is followed by whitespace up to the next value simdjson gives, which
+// does not look at what it counts as part of such a value.
+void RecordReader::requireWhitespace(size_t from, size_t to) const
+{
+    const size_t at = skipSpace(from, to);
+    if (at < to)
+        failAt("expected a value", m_buffer.data() + at);
 }
 
 size_t RecordReader::skipSpace(size_t at, size_t end) const
@@ -467,14 +525,20 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
                 const size_t start = skipSpace(offset, end);
                 if (start < scalarEnd)
                     return; // the rest of a number or literal that simdjson cut: read already
+                if (scalarEnd > 0)
+                    requireWhitespace(scalarEnd, start);
                 if (next == starts.size() || start != starts[next])
                     failAt("expected ',' or ']'", m_buffer.data() + start);
                 ++next;
                 scalarEnd = readScalarRecord(start, end);
-                if (scalarEnd == start)
+                if (scalarEnd == start) {
+                    scalarEnd = 0;
                     m_flattener.record(doc);
+                }
             },
             false);
+        if (scalarEnd > 0)
+            requireWhitespace(scalarEnd, parsed);
         if (next != starts.size() || parsed != end)
             failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
         noteRepairs();

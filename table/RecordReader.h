@@ -48,6 +48,8 @@ private:
     template <typename Visit> size_t forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays);
     void checkSeparated(size_t start) const;
     size_t skipSpace(size_t at, size_t end) const;
+    size_t valueEnd(size_t at, size_t limit) const;
+    void requireWhitespace(size_t from, size_t to) const;
     size_t readScalarRecord(size_t start, size_t end);
     bool startsArray(size_t at, size_t end) const;
     const char* firstInvalidUtf8(size_t end) const;

@@ -23,15 +23,18 @@ struct Written
 // How a test reads: as the program does; with windows and row memory so small that every input crosses
 // window boundaries, large-array splitting and scratch files; and besides with so small a limit for
 // values read whole that a lone object is searched for its records as it is read.
-enum class Reading { AsTheProgramDoes, InTinyWindows, WithTinyValues };
-constexpr Reading bothWindowSizes[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows };
-constexpr Reading everyReading[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::WithTinyValues };
+// Windows of a few lines, besides, let simdjson's batches end in the middle of a value.
+enum class Reading { AsTheProgramDoes, InTinyWindows, InSmallWindows, WithTinyValues };
+constexpr Reading everyWindowSize[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InSmallWindows };
+constexpr Reading everyReading[]
+    = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InSmallWindows, Reading::WithTinyValues };
 constexpr size_t tinyValueLimit = 120;
 
 const char* nameOf(Reading reading)
 {
     return reading == Reading::AsTheProgramDoes ? "as the program does"
         : reading == Reading::InTinyWindows     ? "in tiny windows"
+        : reading == Reading::InSmallWindows    ? "in small windows"
                                                 : "with tiny values";
 }
 
@@ -39,7 +42,7 @@ Written convert(const std::string& json, const TableOptions& given, Reading read
 {
     TableOptions options = given;
     if (reading != Reading::AsTheProgramDoes) {
-        options.windowBytes = 16;
+        options.windowBytes = reading == Reading::InSmallWindows ? 80 : 16;
         options.rowMemory = 8;
     }
     if (reading == Reading::WithTinyValues && given.valueLimit == TableOptions().valueLimit)
@@ -198,7 +201,7 @@ void TestTableLayout::writesTheTable()
     QFETCH(QString, separator);
     QFETCH(QByteArray, csv);
     const TableOptions options = withDelimiter(utf8(delimiter), utf8(separator));
-    for (const Reading reading : bothWindowSizes) {
+    for (const Reading reading : everyWindowSize) {
         const Written written = convert(json.toStdString(), options, reading);
         QCOMPARE(QString::fromStdString(written.error), QString());
         QCOMPARE(QByteArray::fromStdString(written.csv), csv);
@@ -244,7 +247,7 @@ void TestTableLayout::refusesWhatIsNotStrictJson()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    for (const Reading reading : bothWindowSizes) {
+    for (const Reading reading : everyWindowSize) {
         const Written written = convert(json.toStdString(), TableOptions(), reading);
         if (error.isEmpty())
             QVERIFY2(QString::fromStdString(written.error).endsWith("nesting too deep"), written.error.c_str());
@@ -434,7 +437,7 @@ void TestTableLayout::guardsFormulas()
         = R"([{"f":"=1+2","p":"+x","m":"-y","at":"@z","t":"\tq","r":"\rq","n":-5,"s":"a=b","=k":true}])";
     TableOptions options;
     options.guardFormulas = true;
-    for (const Reading reading : bothWindowSizes) {
+    for (const Reading reading : everyWindowSize) {
         QCOMPARE(QByteArray::fromStdString(convert(json, options, reading).csv),
             QByteArray("f,p,m,at,t,r,n,s,'=k\r\n'=1+2,'+x,'-y,'@z,'\tq,\"'\rq\",-5,a=b,true\r\n"));
     }
@@ -637,6 +640,9 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("after much whitespace after an object")
         << QByteArray("{\"a\":[{\"x\":1}]}\r\n" + QByteArray(100, ' ') + QByteArray(50, '\n') + "  {\"a\":x}")
         << "line 52, column 8: expected a value";
+    QTest::newRow("after a number, among line ends")
+        << QByteArray("\t\t2" + QByteArray(52, '\r') + "  \x90  \x00\n\x00\r\r\xc7\xc7\r")
+        << "line 53, column 3: expected a value";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
 }
@@ -744,7 +750,7 @@ void TestTableLayout::roundTrip()
     if (asArray)
         json += "]";
     for (const std::string delimiter : { ",", " | " }) {
-        for (const Reading reading : bothWindowSizes) {
+        for (const Reading reading : everyWindowSize) {
             const Written written = convert(json, withDelimiter(delimiter), reading);
             QCOMPARE(QString::fromStdString(written.error), QString());
             std::vector<std::vector<std::string>> rows;
