@@ -302,6 +302,10 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         // read again with one batch for the rest.
         const size_t used = end - unread;
         const size_t lastEnd = lastStart ? valueEnd(skipSpace(*lastStart, end), end) : from;
+        // Where a value's brackets end past where simdjson ended it, it split malformed text at a guess
+        // (a value right after another inside an array): the fault is in that value.
+        if (lastEnd > used)
+            failAt("expected ',' or ']'", m_buffer.data() + used);
         const size_t next = skipSpace(lastEnd, used);
         if (next < used) {
             if (batch >= end - lastEnd)

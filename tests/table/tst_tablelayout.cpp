@@ -23,17 +23,20 @@ struct Written
 // How a test reads: as the program does; with windows and row memory so small that every input crosses
 // window boundaries, large-array splitting and scratch files; and besides with so small a limit for
 // values read whole that a lone object is searched for its records as it is read.
-// Windows of a few lines, besides, let simdjson's batches end in the middle of a value.
-enum class Reading { AsTheProgramDoes, InTinyWindows, InSmallWindows, WithTinyValues };
-constexpr Reading everyWindowSize[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InSmallWindows };
-constexpr Reading everyReading[]
-    = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InSmallWindows, Reading::WithTinyValues };
+// Windows of a line or a few, read a byte at a time, besides, let simdjson's batches end in the middle of
+// a value.
+enum class Reading { AsTheProgramDoes, InTinyWindows, InLineWindows, InSmallWindows, WithTinyValues };
+constexpr Reading everyWindowSize[]
+    = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InLineWindows, Reading::InSmallWindows };
+constexpr Reading everyReading[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InLineWindows,
+    Reading::InSmallWindows, Reading::WithTinyValues };
 constexpr size_t tinyValueLimit = 120;
 
 const char* nameOf(Reading reading)
 {
     return reading == Reading::AsTheProgramDoes ? "as the program does"
         : reading == Reading::InTinyWindows     ? "in tiny windows"
+        : reading == Reading::InLineWindows     ? "in windows of a line"
         : reading == Reading::InSmallWindows    ? "in small windows"
                                                 : "with tiny values";
 }
@@ -42,13 +45,16 @@ Written convert(const std::string& json, const TableOptions& given, Reading read
 {
     TableOptions options = given;
     if (reading != Reading::AsTheProgramDoes) {
-        options.windowBytes = reading == Reading::InSmallWindows ? 80 : 16;
+        options.windowBytes = reading == Reading::InSmallWindows ? 80 : reading == Reading::InLineWindows ? 24 : 16;
         options.rowMemory = 8;
     }
     if (reading == Reading::WithTinyValues && given.valueLimit == TableOptions().valueLimit)
         options.valueLimit = tinyValueLimit;
     Written written;
-    MemoryInput in(json, reading == Reading::AsTheProgramDoes ? json.size() + 1 : 3);
+    MemoryInput in(json,
+        reading == Reading::AsTheProgramDoes    ? json.size() + 1
+            : reading == Reading::InLineWindows ? 1
+                                                : 3);
     MemoryOutput out;
     try {
         written.summary = writeTable(in, out, options, memoryScratch(&written.scratchFiles));
@@ -643,6 +649,8 @@ void TestTableLayout::namesTheFirstFaultExactly_data()
     QTest::newRow("after a number, among line ends")
         << QByteArray("\t\t2" + QByteArray(52, '\r') + "  \x90  \x00\n\x00\r\r\xc7\xc7\r")
         << "line 53, column 3: expected a value";
+    QTest::newRow("a value right after a string in an array")
+        << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
 }
