@@ -221,25 +221,16 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
 size_t RecordReader::readDocuments(size_t end)
 {
     try {
-        size_t scalarEnd = 0;
         const size_t used = forEachValue(
             0, end,
-            [&](ondemand::document_reference& doc, size_t offset) {
-                const size_t start = skipSpace(offset, end);
-                if (start < scalarEnd)
-                    return; // the rest of a number or literal that simdjson cut: read already
-                if (scalarEnd > 0)
-                    requireWhitespace(scalarEnd, start);
+            [&](ondemand::document_reference& doc, size_t start) {
                 checkSeparated(start);
-                scalarEnd = readScalarRecord(start, end);
-                if (scalarEnd == start) {
-                    scalarEnd = 0;
+                const size_t scalarEnd = readScalarRecord(start, end);
+                if (scalarEnd == start)
                     m_flattener.document(doc);
-                }
+                return scalarEnd;
             },
             true);
-        if (scalarEnd > 0)
-            requireWhitespace(scalarEnd, used);
         noteRepairs();
         return used;
     } catch (const ReadFailure& failure) {
@@ -247,17 +238,20 @@ size_t RecordReader::readDocuments(size_t end)
     }
 }
 
-// Calls `visit` with each whole value in [begin, end) of the window and the offset where its text starts
-// (whitespace before it included); returns where the whole values end. Values are parsed in batches,
-// simdjson finding the next batch's structure on a second thread meanwhile; a value larger than a batch
-// is read with one batch for the rest, unless it is an array and `leaveLargeArrays` is set: then the
-// values end there, for the array to be split. Faults are where simdjson met them.
+// Calls `visit` with each whole value in [begin, end) of the window and the offset where it starts;
+// returns where the whole values end. `visit` returns where the value ends when it read it from the
+// text (a number or literal, which simdjson may cut short or run on), else the value's start. Values
+// are parsed in batches, simdjson finding the next batch's structure on a second thread meanwhile; a
+// value larger than a batch is read with one batch for the rest, unless it is an array and
+// `leaveLargeArrays` is set: then the values end there, for the array to be split. Faults are where
+// simdjson met them.
 template <typename Visit>
 size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays)
 {
     size_t from = begin;
     // An eighth of the window: several batches a window, so that their parsing overlaps.
     size_t batch = std::max<size_t>(m_initialWindow / 8, 1);
+    size_t scalarEnd = 0; // of the last value read from the text, while it is the last value
     for (;;) {
         const size_t length = end - from;
         if (length == 0)
@@ -284,8 +278,14 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
                 const char* at = error == simdjson::UTF8_ERROR ? firstInvalidUtf8(end) : nullptr;
                 failAt(describe(error, "expected a value"), at ? at : text + it.current_index());
             }
-            lastStart = from + it.current_index();
-            visit(doc, *lastStart);
+            const size_t start = skipSpace(from + it.current_index(), end);
+            if (start < scalarEnd)
+                continue; // the rest of a number or literal that simdjson cut: read already
+            if (scalarEnd > 0)
+                requireWhitespace(scalarEnd, start);
+            lastStart = start;
+            const size_t valueEnd = visit(doc, start);
+            scalarEnd = valueEnd > start ? valueEnd : 0;
         }
         if (again)
             continue;
@@ -300,8 +300,9 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         // It may also end the values early, counting values it never gave as read: only whitespace may
         // stand between the last value it gave and where it says the values end. Else what follows is
         // read again with one batch for the rest.
-        const size_t used = end - unread;
-        const size_t lastEnd = lastStart ? valueEnd(skipSpace(*lastStart, end), end) : from;
+        // A number or literal read from the text ends where its text does, whatever simdjson made of it.
+        const size_t used = std::max(end - unread, scalarEnd);
+        const size_t lastEnd = scalarEnd > 0 ? scalarEnd : lastStart ? valueEnd(*lastStart, end) : from;
         // Where a value's brackets end past where simdjson ended it, it split malformed text at a guess
         // (a value right after another inside an array): the fault is in that value.
         if (lastEnd > used)
@@ -521,28 +522,18 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
         failAt(what, at);
     };
     try {
-        size_t scalarEnd = 0;
         const size_t parsed = forEachValue(
             begin, end,
-            [&](ondemand::document_reference& doc, size_t offset) {
-                // Where the value starts: past the whitespace and the commas made spaces before it.
-                const size_t start = skipSpace(offset, end);
-                if (start < scalarEnd)
-                    return; // the rest of a number or literal that simdjson cut: read already
-                if (scalarEnd > 0)
-                    requireWhitespace(scalarEnd, start);
+            [&](ondemand::document_reference& doc, size_t start) {
                 if (next == starts.size() || start != starts[next])
                     failAt("expected ',' or ']'", m_buffer.data() + start);
                 ++next;
-                scalarEnd = readScalarRecord(start, end);
-                if (scalarEnd == start) {
-                    scalarEnd = 0;
+                const size_t scalarEnd = readScalarRecord(start, end);
+                if (scalarEnd == start)
                     m_flattener.record(doc);
-                }
+                return scalarEnd;
             },
             false);
-        if (scalarEnd > 0)
-            requireWhitespace(scalarEnd, parsed);
         if (next != starts.size() || parsed != end)
             failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
         noteRepairs();

@@ -194,6 +194,9 @@ void TestTableLayout::writesTheTable_data()
         << "."
         << QByteArray(
                "value\r\n" + QByteArray(100, '7') + "\r\n-0.25e+" + QByteArray(40, '1') + "\r\ntrue\r\n\"\"\r\n");
+    QTest::newRow("numbers and literals between tabs and line ends")
+        << QByteArray("\r\r\r\r\n\n\n\n\n\n\n\n\n\n\r\t\t\t\t\t3\t\rtrue\t3\t\rtrue\t\n\n\n\t\t1\t\t11\t3\n") << ","
+        << "." << QByteArray("value\r\n3\r\ntrue\r\n3\r\ntrue\r\n1\r\n11\r\n3\r\n");
     QTest::newRow("records between CRs") << QByteArray("{\"a\":1}\r{\"a\":2}\r[3]\r") << ","
                                          << "." << QByteArray("a,value\r\n1,\r\n2,\r\n,3\r\n");
     QTest::newRow("strings holding brackets and commas") << QByteArray(R"([{"a":"[,{"},{"a":"\"],\\"}])") << ","
