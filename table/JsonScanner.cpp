@@ -14,11 +14,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool canBeginValue(char c)
-{
-    return isDigit(c) || c == '{' || c == '[' || c == '"' || c == '-' || c == 't' || c == 'f' || c == 'n';
-}
-
 } // namespace
 
 JsonScanner::JsonScanner(Context context)
@@ -262,10 +257,8 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 // A number or literal has no end of its own: whitespace must stand between it and the
                 // values around it.
                 if (m_glued) {
-                    if (m_wordEnded && isWordChar(c))
-                        return fail(m_wordEnded, m_at);
-                    if (canBeginValue(c) && (m_wordEnded || startsWord(c)))
-                        return fail("expected whitespace before the next value", m_at);
+                    if (const char* fault = separationFault(m_wordEnded, c))
+                        return fail(fault, m_at);
                 }
                 m_glued = false;
                 m_wordEnded = nullptr;

@@ -19,6 +19,23 @@ inline bool isWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
 }
 
+inline bool canBeginValue(char c)
+{
+    return startsWord(c) || c == '{' || c == '[' || c == '"';
+}
+
+// What is wrong with `next` standing right after a top-level value, with no whitespace between;
+// `wordEnded` names the fault of a number or literal run on ("invalid number"), for a value that is one,
+// else is null. Null when nothing is: `next` is then read as the start of the next value.
+inline const char* separationFault(const char* wordEnded, char next)
+{
+    if (wordEnded && isWordChar(next))
+        return wordEnded;
+    if (canBeginValue(next) && (wordEnded || startsWord(next)))
+        return "expected whitespace before the next value";
+    return nullptr;
+}
+
 // The value of a hexadecimal digit; -1 for any other character.
 inline int hexDigit(char c)
 {

@@ -7,6 +7,7 @@
 #include "ReadFailure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <future>
 
@@ -355,8 +356,13 @@ size_t RecordReader::valueEnd(size_t at, size_t limit) const
 void RecordReader::checkSeparated(size_t start) const
 {
     const char before = start > 0 ? m_buffer[start - 1] : m_beforeWindow;
-    if (!isJsonSpace(before) && (isWordChar(before) || startsWord(m_buffer[start])))
-        failAt("expected whitespace before the next value", m_buffer.data() + start);
+    if (isJsonSpace(before))
+        return;
+    const char* wordEnded = !isWordChar(before)            ? nullptr
+        : std::isdigit(static_cast<unsigned char>(before)) ? "invalid number"
+                                                           : "invalid literal";
+    if (const char* fault = separationFault(wordEnded, m_buffer[start]))
+        failAt(fault, m_buffer.data() + start);
 }
 
 // A number or literal read here is followed by whitespace up to the next value simdjson gives, which
@@ -386,8 +392,11 @@ size_t RecordReader::readScalarRecord(size_t start, size_t end)
     while (stop < end && isWordChar(m_buffer[stop]))
         ++stop;
     // Whatever follows it unseparated, simdjson would drop.
-    if (stop < end && !isJsonSpace(m_buffer[stop]))
-        failAt("expected whitespace before the next value", m_buffer.data() + stop);
+    if (stop < end && !isJsonSpace(m_buffer[stop])) {
+        const bool literal = std::isalpha(static_cast<unsigned char>(m_buffer[start])) != 0;
+        const char* fault = separationFault(literal ? "invalid literal" : "invalid number", m_buffer[stop]);
+        failAt(fault ? fault : "expected a value", m_buffer.data() + stop);
+    }
     m_flattener.scalarRecord(std::string_view(m_buffer.data() + start, stop - start));
     return stop;
 }
