@@ -52,14 +52,14 @@ measure() {
     printf "| %-34s | %8s | %8.0f | %6s |\n" "$label" "$best" "$((peak * 1024 / 1000000))" "$status"
 }
 
-table() { "$convert" --table --quiet --output-dir "$work/out" "$@"; }
+table=("$convert" --table --quiet --output-dir "$work/out")
 echo "| input                              |  seconds |  peak MB | status |"
 echo "|------------------------------------|----------|----------|--------|"
-measure "records as a bare array, one line" table "$inputs/dump-bare.json"
-measure "records inside an object, one line" table "$inputs/dump.json"
+measure "records as a bare array, one line" "${table[@]}" "$inputs/dump-bare.json"
+measure "records inside an object, one line" "${table[@]}" "$inputs/dump.json"
 measure "the same from standard input" sh -c 'exec "$1" --table --quiet - < "$2"' sh "$convert" "$inputs/dump.json"
-measure "a record a line" table "$inputs/lines.json"
-measure "records between spaces" table "$inputs/spaces.json"
-measure "records between CRs" table "$inputs/cr.json"
-measure "NUL bytes" table "$inputs/nul.bin"
+measure "a record a line" "${table[@]}" "$inputs/lines.json"
+measure "records between spaces" "${table[@]}" "$inputs/spaces.json"
+measure "records between CRs" "${table[@]}" "$inputs/cr.json"
+measure "NUL bytes" "${table[@]}" "$inputs/nul.bin"
 measure "/dev/zero, endless" sh -c 'exec "$1" --table --quiet - < /dev/zero' sh "$convert"

@@ -15,37 +15,38 @@ bool isContinuation(char c)
 template <typename Char>
 std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool afterCarriageReturn)
 {
-    size_t last = std::basic_string_view<Char>::npos;
-    uint64_t lines = 0;
-    bool hasCarriageReturn = false;
     if constexpr (sizeof(Char) == 1) {
-        // Line feeds found with memchr, which reads many bytes at a time; carriage returns are rare.
+        // Line feeds found with memchr and carriage returns counted with std::count, which read many
+        // bytes at a time: an LF right after a CR ends no line of its own.
         const char* begin = text.data();
         const char* end = begin + text.size();
+        size_t last = std::string_view::npos;
+        uint64_t lines = 0;
         for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
              ++at) {
-            ++lines;
+            if (!(at > begin ? at[-1] == '\r' : afterCarriageReturn))
+                ++lines;
             last = static_cast<size_t>(at - begin);
         }
-        hasCarriageReturn = std::memchr(begin, '\r', text.size()) != nullptr;
+        const auto carriageReturns = static_cast<uint64_t>(std::count(begin, end, '\r'));
+        if (carriageReturns > 0) {
+            lines += carriageReturns;
+            const size_t lastReturn = text.rfind('\r');
+            last = last == std::string_view::npos ? lastReturn : std::max(last, lastReturn);
+        }
+        return { last, lines };
     } else {
-        hasCarriageReturn = true;
-    }
-    if (!hasCarriageReturn) {
-        if (afterCarriageReturn && !text.empty() && text.front() == Char('\n'))
-            --lines;
+        size_t last = std::basic_string_view<Char>::npos;
+        uint64_t lines = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const Char c = text[i];
+            if (c == Char('\r') || (c == Char('\n') && !(i > 0 ? text[i - 1] == Char('\r') : afterCarriageReturn)))
+                ++lines;
+            if (c == Char('\r') || c == Char('\n'))
+                last = i;
+        }
         return { last, lines };
     }
-    lines = 0;
-    last = std::basic_string_view<Char>::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const Char c = text[i];
-        if (c == Char('\r') || (c == Char('\n') && !(i > 0 ? text[i - 1] == Char('\r') : afterCarriageReturn)))
-            ++lines;
-        if (c == Char('\r') || c == Char('\n'))
-            last = i;
-    }
-    return { last, lines };
 }
 
 } // namespace
