@@ -291,37 +291,46 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         if (again)
             continue;
         // A batch that simdjson could not read may end the values without an error, counting more
-        // bytes as unread than it was given, or unread bytes it gave as values: find the fault here.
+        // bytes as unread than it was given, or unread bytes it gave as values (but for a number or
+        // literal read from the text, whose end it may misjudge): find the fault here.
+        // Where simdjson says the values end. Its count can be off: more bytes unread than it was given,
+        // or unread bytes it gave as a value; a number or literal read from the text ends where its text
+        // does, whatever simdjson made of it.
         const size_t unread = stream.truncated_bytes();
-        if (unread > length || (lastStart && end - unread <= *lastStart)) {
-            const char* bad = firstInvalidUtf8(end);
-            failAt(bad ? "invalid UTF-8" : "expected a value",
-                bad ? bad : m_buffer.data() + (lastStart ? *lastStart : from));
-        }
-        // It may also end the values early, counting values it never gave as read: only whitespace may
-        // stand between the last value it gave and where it says the values end. Else what follows is
-        // read again with one batch for the rest.
-        // A number or literal read from the text ends where its text does, whatever simdjson made of it.
-        const size_t used = std::max(end - unread, scalarEnd);
-        const size_t lastEnd = scalarEnd > 0 ? scalarEnd : lastStart ? valueEnd(*lastStart, end) : from;
+        const bool miscounted = unread > length || (lastStart && scalarEnd == 0 && end - unread <= *lastStart);
+        const size_t used = miscounted ? end : std::max(end - unread, scalarEnd);
+        size_t lastEnd = scalarEnd > 0 ? scalarEnd : lastStart ? std::min(valueEnd(*lastStart, end), end) : from;
         // Where a value's brackets end past where simdjson ended it, it split malformed text at a guess
         // (a value right after another inside an array): the fault is in that value.
-        if (lastEnd > used)
+        if (!miscounted && lastEnd > used)
             failAt("expected ',' or ']'", m_buffer.data() + used);
-        const size_t next = skipSpace(lastEnd, used);
-        if (next < used) {
-            if (batch >= end - lastEnd)
-                failAt("expected a value", m_buffer.data() + next);
+        // It may also end the values early, counting values it never gave as read: what follows the last
+        // value it gave is read again with one batch for the rest, and where even that leaves values out,
+        // each is read alone, up to one that does not end in the text.
+        size_t next = skipSpace(lastEnd, used);
+        if (next < used && batch < end - lastEnd) {
             from = lastEnd;
             batch = end - from;
             continue;
         }
-        return used;
+        for (; next < used; next = skipSpace(lastEnd, used)) {
+            const size_t stop = valueEnd(next, end);
+            if (stop == std::string_view::npos)
+                return next;
+            ondemand::document alone;
+            if (const auto error
+                = m_parser.iterate(m_buffer.data() + next, stop - next, m_buffer.size() - next).get(alone))
+                failAt(describe(error, "expected a value"), m_buffer.data() + next);
+            ondemand::document_reference doc(alone);
+            const size_t readTo = visit(doc, next);
+            lastEnd = readTo > next ? readTo : stop;
+        }
+        return std::max(used, lastEnd);
     }
 }
 
 // Where the value that starts at `at` ends, found by its brackets and quotes alone (the parser checks
-// the rest); `limit` when it does not end before it.
+// the rest); npos when it does not end before `limit` (a number or literal ends there).
 size_t RecordReader::valueEnd(size_t at, size_t limit) const
 {
     if (at < limit && startsWord(m_buffer[at])) {
@@ -347,7 +356,7 @@ size_t RecordReader::valueEnd(size_t at, size_t limit) const
         if (!inString && depth <= 0)
             return at + 1;
     }
-    return limit;
+    return std::string_view::npos;
 }
 
 // A top-level value that starts at `start` is told from the one before it by
