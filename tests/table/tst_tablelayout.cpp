@@ -120,8 +120,6 @@ private slots:
     void findsTheRecords();
     void recordsAtAPointer_data();
     void recordsAtAPointer();
-    void namesTheFirstFaultExactly_data();
-    void namesTheFirstFaultExactly();
     void valuesLargerThanTheLimitFail_data();
     void valuesLargerThanTheLimitFail();
     void aFailedReadStopsTheTable_data();
@@ -250,18 +248,84 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << "line 1, column 37: the file ends inside a value";
     QTest::newRow("a stray word") << QByteArray("{\"a\":1}\nhello\n") << "line 2, column 1: expected a value";
     QTest::newRow("nesting too deep") << QByteArray(600, '[') + QByteArray(600, ']') << "";
+    QTest::newRow("a stray brace") << QByteArray("{\"a\":1}}") << "line 1, column 8: expected a value";
+    QByteArray lines;
+    for (int line = 1; line < 500; ++line)
+        lines += "{\"a\":1}\n";
+    QTest::newRow("a tab in a string on line 500") << lines + "{\"a\":\"x\ty\"}\n"
+            + lines << "line 500, column 8: a control character in a string must be escaped";
+    QTest::newRow("cut after a name") << QByteArray("{\"a\":1,\"b\":")
+                                      << "line 1, column 12: the file ends inside a value";
+    QTest::newRow("CR line ends") << QByteArray("{\"a\":1}\r{\"a\":2}\r{\"a\":x}")
+                                  << "line 3, column 6: expected a value";
+    QTest::newRow("CR LF line ends") << QByteArray("{\"a\":1}\r\n\r\n{\"a\":x}")
+                                     << "line 3, column 6: expected a value";
+    QTest::newRow("characters of two, three and four bytes and a tab")
+        << QByteArray("{\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\":\t1 x}") << "line 1, column 11: expected ',' or '}'";
+    QTest::newRow("in a split array") << QByteArray("[{\"a\":1},\n {\"a\":\"\x01\"}]")
+                                      << "line 2, column 8: a control character in a string must be escaped";
+    QTest::newRow("around the records") << QByteArray(R"({"meta":{"a":1 "b":2},"data":[{"x":1}]})")
+                                        << "line 1, column 16: expected ',' or '}'";
+    QTest::newRow("in a record found") << QByteArray(R"({"data":[{"x":1},{"x":tru}]})")
+                                       << "line 1, column 26: invalid literal";
+    QTest::newRow("after the records found")
+        << QByteArray(R"({"data":[{"x":1}],"next":nul})") << "line 1, column 29: invalid literal";
+    QTest::newRow("an escape that is not one") << QByteArray(R"({"a":"\q"})") << "line 1, column 8: invalid escape";
+    QTest::newRow("a number cut short") << QByteArray("{\"a\":1.}") << "line 1, column 8: invalid number";
+    QTest::newRow("NUL bytes") << QByteArray(64, '\0') << "line 1, column 1: expected a value";
+    QTest::newRow("in the element where the split meets a stray brace") << QByteArray(
+        "[\n {\"k\": null},\n {\"k\": [\x01], {\"k\": null}}}\n]") << "line 3, column 9: expected a value or ']'";
+    QTest::newRow("a literal cut short by a stray brace")
+        << QByteArray("[{\"k\":null},n}]") << "line 1, column 14: invalid literal";
+    QTest::newRow("past a window simdjson stumbled in")
+        << QByteArray("{\"a\":1}\n{\"b\":\"q\\\"uote\"}\n7\n[1,\n\x0f\x00{a\"\x00\xf1\":1}\"\n{\"db")
+        << "line 5, column 1: expected a value";
+    QTest::newRow("a number cut short by the closing bracket")
+        << QByteArray("[-]") << "line 1, column 3: invalid number";
+    QTest::newRow("a literal cut short by the closing bracket")
+        << QByteArray("[1,tru]") << "line 1, column 7: invalid literal";
+    QTest::newRow("nothing before the first comma")
+        << QByteArray("[,{\"a\":1}]") << "line 1, column 2: expected a value or ']'";
+    QTest::newRow("a number run on into another") << QByteArray("1-2") << "line 1, column 2: invalid number";
+    QTest::newRow("a number run on into a word")
+        << QByteArray("{\"a\":1}\n7nesting\n") << "line 2, column 2: invalid number";
+    QTest::newRow("a string glued to a number")
+        << QByteArray("\"a\"12\"c\"") << "line 1, column 4: expected whitespace before the next value";
+    QTest::newRow("a number glued to a string")
+        << QByteArray("12\"c\"") << "line 1, column 3: expected whitespace before the next value";
+    QTest::newRow("a number glued to a string, then to a word")
+        << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
+    QTest::newRow("a literal glued to an object cut at a line break") << QByteArray(
+        "null{\n}" + QByteArray(20, ' ') + ",\n") << "line 1, column 5: expected whitespace before the next value";
+    // Sixteen bytes: in tiny windows the object fills the first, and what follows is read past it.
+    QTest::newRow("a literal glued to the first object, past its window")
+        << QByteArray("{\"n\":\"abcdefgh\"}true\n") << "line 1, column 17: expected whitespace before the next value";
+    QTest::newRow("a literal glued to an array")
+        << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
+    QTest::newRow("after much whitespace after an object")
+        << QByteArray("{\"a\":[{\"x\":1}]}\r\n" + QByteArray(100, ' ') + QByteArray(50, '\n') + "  {\"a\":x}")
+        << "line 52, column 8: expected a value";
+    QTest::newRow("after a number, among line ends")
+        << QByteArray("\t\t2" + QByteArray(52, '\r') + "  \x90  \x00\n\x00\r\r\xc7\xc7\r")
+        << "line 53, column 3: expected a value";
+    QTest::newRow("a value right after a string in an array")
+        << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
+    QTest::newRow("an overlong UTF-8 sequence")
+        << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
 }
 
 void TestTableLayout::refusesWhatIsNotStrictJson()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    for (const Reading reading : everyWindowSize) {
+    for (const Reading reading : everyReading) {
         const Written written = convert(json.toStdString(), TableOptions(), reading);
-        if (error.isEmpty())
-            QVERIFY2(QString::fromStdString(written.error).endsWith("nesting too deep"), written.error.c_str());
-        else
+        if (error.isEmpty()) {
+            if (reading != Reading::WithTinyValues) // there, the nested element is too large to hold first
+                QVERIFY2(QString::fromStdString(written.error).endsWith("nesting too deep"), written.error.c_str());
+        } else {
             QCOMPARE(QString::fromStdString(written.error), error); // wherever windows are cut
+        }
         QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray()); // nothing is written for the file
     }
 }
@@ -585,87 +649,6 @@ void TestTableLayout::recordsAtAPointer()
         QCOMPARE(QString::fromStdString(written.error), error);
         QCOMPARE(QByteArray::fromStdString(written.csv), csv);
         QCOMPARE(written.summary.foundAt, std::string()); // the user said where
-    }
-}
-
-void TestTableLayout::namesTheFirstFaultExactly_data()
-{
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("a stray brace") << QByteArray("{\"a\":1}}") << "line 1, column 8: expected a value";
-    QByteArray lines;
-    for (int line = 1; line < 500; ++line)
-        lines += "{\"a\":1}\n";
-    QTest::newRow("a tab in a string on line 500") << lines + "{\"a\":\"x\ty\"}\n"
-            + lines << "line 500, column 8: a control character in a string must be escaped";
-    QTest::newRow("cut after a name") << QByteArray("{\"a\":1,\"b\":")
-                                      << "line 1, column 12: the file ends inside a value";
-    QTest::newRow("CR line ends") << QByteArray("{\"a\":1}\r{\"a\":2}\r{\"a\":x}")
-                                  << "line 3, column 6: expected a value";
-    QTest::newRow("CR LF line ends") << QByteArray("{\"a\":1}\r\n\r\n{\"a\":x}")
-                                     << "line 3, column 6: expected a value";
-    QTest::newRow("characters of two, three and four bytes and a tab")
-        << QByteArray("{\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\":\t1 x}") << "line 1, column 11: expected ',' or '}'";
-    QTest::newRow("in a split array") << QByteArray("[{\"a\":1},\n {\"a\":\"\x01\"}]")
-                                      << "line 2, column 8: a control character in a string must be escaped";
-    QTest::newRow("around the records") << QByteArray(R"({"meta":{"a":1 "b":2},"data":[{"x":1}]})")
-                                        << "line 1, column 16: expected ',' or '}'";
-    QTest::newRow("in a record found") << QByteArray(R"({"data":[{"x":1},{"x":tru}]})")
-                                       << "line 1, column 26: invalid literal";
-    QTest::newRow("after the records found")
-        << QByteArray(R"({"data":[{"x":1}],"next":nul})") << "line 1, column 29: invalid literal";
-    QTest::newRow("an escape that is not one") << QByteArray(R"({"a":"\q"})") << "line 1, column 8: invalid escape";
-    QTest::newRow("a number cut short") << QByteArray("{\"a\":1.}") << "line 1, column 8: invalid number";
-    QTest::newRow("NUL bytes") << QByteArray(64, '\0') << "line 1, column 1: expected a value";
-    QTest::newRow("in the element where the split meets a stray brace") << QByteArray(
-        "[\n {\"k\": null},\n {\"k\": [\x01], {\"k\": null}}}\n]") << "line 3, column 9: expected a value or ']'";
-    QTest::newRow("a literal cut short by a stray brace")
-        << QByteArray("[{\"k\":null},n}]") << "line 1, column 14: invalid literal";
-    QTest::newRow("past a window simdjson stumbled in")
-        << QByteArray("{\"a\":1}\n{\"b\":\"q\\\"uote\"}\n7\n[1,\n\x0f\x00{a\"\x00\xf1\":1}\"\n{\"db")
-        << "line 5, column 1: expected a value";
-    QTest::newRow("a number cut short by the closing bracket")
-        << QByteArray("[-]") << "line 1, column 3: invalid number";
-    QTest::newRow("a literal cut short by the closing bracket")
-        << QByteArray("[1,tru]") << "line 1, column 7: invalid literal";
-    QTest::newRow("nothing before the first comma")
-        << QByteArray("[,{\"a\":1}]") << "line 1, column 2: expected a value or ']'";
-    QTest::newRow("a number run on into another") << QByteArray("1-2") << "line 1, column 2: invalid number";
-    QTest::newRow("a number run on into a word")
-        << QByteArray("{\"a\":1}\n7nesting\n") << "line 2, column 2: invalid number";
-    QTest::newRow("a string glued to a number")
-        << QByteArray("\"a\"12\"c\"") << "line 1, column 4: expected whitespace before the next value";
-    QTest::newRow("a number glued to a string")
-        << QByteArray("12\"c\"") << "line 1, column 3: expected whitespace before the next value";
-    QTest::newRow("a number glued to a string, then to a word")
-        << QByteArray("1\n \"\"1?") << "line 2, column 4: expected whitespace before the next value";
-    QTest::newRow("a literal glued to an object cut at a line break") << QByteArray(
-        "null{\n}" + QByteArray(20, ' ') + ",\n") << "line 1, column 5: expected whitespace before the next value";
-    // Sixteen bytes: in tiny windows the object fills the first, and what follows is read past it.
-    QTest::newRow("a literal glued to the first object, past its window")
-        << QByteArray("{\"n\":\"abcdefgh\"}true\n") << "line 1, column 17: expected whitespace before the next value";
-    QTest::newRow("a literal glued to an array")
-        << QByteArray("[1]true") << "line 1, column 4: expected whitespace before the next value";
-    QTest::newRow("after much whitespace after an object")
-        << QByteArray("{\"a\":[{\"x\":1}]}\r\n" + QByteArray(100, ' ') + QByteArray(50, '\n') + "  {\"a\":x}")
-        << "line 52, column 8: expected a value";
-    QTest::newRow("after a number, among line ends")
-        << QByteArray("\t\t2" + QByteArray(52, '\r') + "  \x90  \x00\n\x00\r\r\xc7\xc7\r")
-        << "line 53, column 3: expected a value";
-    QTest::newRow("a value right after a string in an array")
-        << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
-    QTest::newRow("an overlong UTF-8 sequence")
-        << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
-}
-
-void TestTableLayout::namesTheFirstFaultExactly()
-{
-    QFETCH(QByteArray, json);
-    QFETCH(QString, error);
-    for (const Reading reading : everyReading) {
-        const Written written = convert(json.toStdString(), TableOptions(), reading);
-        QCOMPARE(QString::fromStdString(written.error), error);
-        QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray());
     }
 }
 
