@@ -126,6 +126,13 @@ bool JsonScanner::endValue()
     return true;
 }
 
+bool JsonScanner::endWord(const char* runOn)
+{
+    if (m_frames.empty())
+        m_wordEnded = runOn;
+    return endValue();
+}
+
 void JsonScanner::appendNameByte(char c)
 {
     if (m_keepName)
@@ -467,9 +474,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 continue;
             }
             // The byte after the number is read in the state after it.
-            if (m_frames.empty())
-                m_wordEnded = "invalid number";
-            if (endValue())
+            if (endWord("invalid number"))
                 return Stop { Stop::ValueEnd, m_at };
             continue;
         }
@@ -479,9 +484,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             ++m_at;
             if (m_literal[++m_literalAt] != '\0')
                 continue;
-            if (m_frames.empty())
-                m_wordEnded = "invalid literal";
-            if (endValue())
+            if (endWord("invalid literal"))
                 return Stop { Stop::ValueEnd, m_at };
             continue;
         }

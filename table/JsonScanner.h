@@ -110,6 +110,8 @@ private:
     bool beginValue(char c, bool followed);
     // A value ended; whether that stops the scanner.
     bool endValue();
+    // A number or literal ended; at the top, `runOn` is what something glued to it would be called.
+    bool endWord(const char* runOn);
     // Whether the value about to start is inside a followed container (or is the followed top value).
     bool followedHere() const;
     void pushStep();

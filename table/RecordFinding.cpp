@@ -168,10 +168,7 @@ void RecordReader::readLargeObject()
         }
         auto table = std::make_unique<TableBuilder>(m_options, m_scratch);
         m_flattener.setTable(table.get());
-        drop(stop.offset);
-        scanner.forget(stop.offset);
-        readLargeArray();
-        scanner.tookValue(0);
+        readArrayAt(scanner, stop.offset);
         m_flattener.setTable(&m_table);
         const RecordFlattener::Count count = m_flattener.takeCount();
         if (count.records > bestCount && count.objects == count.records) {
@@ -214,10 +211,7 @@ void RecordReader::readAtPointer()
         const char c = m_buffer[stop.offset];
         if (onTheWay && path.size() == tokens.size()) {
             if (c == '[') {
-                drop(stop.offset);
-                scanner.forget(stop.offset);
-                readLargeArray();
-                scanner.tookValue(0);
+                readArrayAt(scanner, stop.offset);
             } else {
                 target = stop.offset;
                 scanner.pass();
@@ -228,6 +222,16 @@ void RecordReader::readAtPointer()
             scanner.pass();
         }
     }
+}
+
+// The array the scanner stopped before, at `offset` in the window, is read as records, split as it
+// comes; the scanner goes on after it.
+void RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
+{
+    drop(offset);
+    scanner.forget(offset);
+    readLargeArray();
+    scanner.tookValue(0);
 }
 
 JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep)

@@ -77,9 +77,7 @@ void RecordReader::readWindows()
     for (;;) {
         fill(window);
         skipByteOrderMark();
-        size_t start = 0;
-        while (start < m_length && isJsonSpace(m_buffer[start]))
-            ++start;
+        const size_t start = skipSpace(0, m_length);
         if (start == m_length) {
             drop(m_length);
             if (m_ended)
@@ -290,9 +288,6 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         }
         if (again)
             continue;
-        // A batch that simdjson could not read may end the values without an error, counting more
-        // bytes as unread than it was given, or unread bytes it gave as values (but for a number or
-        // literal read from the text, whose end it may misjudge): find the fault here.
         // Where simdjson says the values end. Its count can be off: more bytes unread than it was given,
         // or unread bytes it gave as a value; a number or literal read from the text ends where its text
         // does, whatever simdjson made of it.
@@ -412,8 +407,7 @@ size_t RecordReader::readScalarRecord(size_t start, size_t end)
 
 bool RecordReader::startsArray(size_t at, size_t end) const
 {
-    while (at < end && isJsonSpace(m_buffer[at]))
-        ++at;
+    at = skipSpace(at, end);
     return at < end && m_buffer[at] == '[';
 }
 
@@ -590,8 +584,7 @@ JsonScanner::Context RecordReader::elementContext(size_t index) const
 
 void RecordReader::failTooLarge(size_t start, JsonScanner::Context context)
 {
-    while (start < m_length && isJsonSpace(m_buffer[start]))
-        ++start;
+    start = skipSpace(start, m_length);
     // A fault in what was read comes first.
     const std::string_view text(m_buffer.data() + start, m_length - start);
     if (const auto found = JsonScanner::findFault(text, false, context))
