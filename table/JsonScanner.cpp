@@ -16,8 +16,9 @@ bool isDigit(char c)
 
 } // namespace
 
-JsonScanner::JsonScanner(Context context)
+JsonScanner::JsonScanner(Context context, Strings strings)
     : m_context(context)
+    , m_strings(strings)
 {
 }
 
@@ -304,9 +305,10 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
         case State::String: {
             // Straight through the plain bytes.
             if (!m_keepName) {
+                const unsigned highestPlain = m_strings == Strings::AnyBytes ? 0xFF : 0x7F;
                 while (m_at < size) {
                     const auto b = static_cast<unsigned char>(text[m_at]);
-                    if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80)
+                    if (b == '"' || b == '\\' || b < 0x20 || b > highestPlain)
                         break;
                     ++m_at;
                 }
@@ -339,7 +341,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 appendCodePoint(0xFFFD);
                 m_highSurrogate = 0;
             }
-            if (b < 0x80) {
+            if (b < 0x80 || m_strings == Strings::AnyBytes) {
                 appendNameByte(static_cast<char>(b));
                 ++m_at;
                 continue;
@@ -361,13 +363,16 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             }
             appendNameByte(static_cast<char>(b));
             m_state = State::Utf8;
+            m_utf8Seen = 1;
             ++m_at;
             continue;
         }
         case State::Utf8: {
             const auto b = static_cast<unsigned char>(c);
+            // The fault is the character, where its sequence starts.
             if (b < m_utf8Low || b > m_utf8High)
-                return fail("invalid UTF-8", m_at);
+                return fail("invalid UTF-8", m_at >= m_utf8Seen ? m_at - m_utf8Seen : m_at);
+            ++m_utf8Seen;
             appendNameByte(c);
             m_utf8Low = 0x80;
             m_utf8High = 0xBF;
@@ -491,9 +496,10 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
     }
 }
 
-std::optional<JsonScanner::Found> JsonScanner::findFault(std::string_view text, bool ended, Context context)
+std::optional<JsonScanner::Found> JsonScanner::findFault(
+    std::string_view text, bool ended, Context context, Strings strings)
 {
-    JsonScanner scanner(context);
+    JsonScanner scanner(context, strings);
     for (;;) {
         const Stop stop = scanner.scan(text.data(), text.size(), ended);
         if (stop.kind == Stop::Fault)

@@ -48,7 +48,13 @@ public:
         uint64_t index = 0;
     };
 
-    explicit JsonScanner(Context context = Context::Values);
+    // What the bytes inside strings must be.
+    enum class Strings {
+        Utf8, // valid UTF-8
+        AnyBytes, // anything but a control character: the encoding is checked elsewhere
+    };
+
+    explicit JsonScanner(Context context = Context::Values, Strings strings = Strings::Utf8);
 
     // Goes on reading `text` from where the last call stopped (offsets count from the start of `text`,
     // which holds what the last call had, less what forget() dropped). `ended`: nothing follows the text.
@@ -79,7 +85,8 @@ public:
         size_t offset;
         std::string what;
     };
-    static std::optional<Found> findFault(std::string_view text, bool ended, Context context = Context::Values);
+    static std::optional<Found> findFault(
+        std::string_view text, bool ended, Context context = Context::Values, Strings strings = Strings::Utf8);
 
 private:
     enum class State {
@@ -119,6 +126,7 @@ private:
     void appendCodePoint(uint32_t codePoint);
 
     Context m_context;
+    Strings m_strings;
     State m_state = State::Value;
     size_t m_at = 0;
     std::vector<Frame> m_frames;
@@ -139,6 +147,7 @@ private:
     uint32_t m_hex = 0;
     uint32_t m_highSurrogate = 0; // of a name, waiting for its low half
     unsigned m_utf8Left = 0;
+    unsigned m_utf8Seen = 0; // bytes of the sequence read so far
     unsigned char m_utf8Low = 0x80, m_utf8High = 0xBF; // the next continuation byte's range
     NumberPart m_number = NumberPart::Sign;
     const char* m_literal = nullptr;

@@ -5,6 +5,7 @@
 #include "JsonScanner.h"
 #include "JsonText.h"
 #include "ReadFailure.h"
+#include "TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,7 +65,11 @@ void RecordReader::readAll()
     try {
         readWindows();
     } catch (const ReadFailure& failure) {
-        throw TableError(placeOf(failure.at).describe() + ": " + failure.what);
+        // No JSON holds a NUL byte, which is every other byte of UTF-16's ASCII.
+        const bool atNul = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length
+            && *failure.at == '\0';
+        throw TableError(placeOf(failure.at).describe() + ": "
+            + (atNul && looksLikeUtf16(m_firstBytes) ? "looks like UTF-16 without a byte-order mark" : failure.what));
     }
     m_summary.records = table().records();
     if (m_pointer && !m_pointer->empty() && m_summary.records == 0)
@@ -149,6 +154,8 @@ size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t s
         const size_t got = m_in.read(buffer.data() + length, size - length);
         if (got == 0)
             m_ended = true;
+        if (m_firstBytes.size() < firstBytesKept)
+            m_firstBytes.append(buffer.data() + length, std::min(got, firstBytesKept - m_firstBytes.size()));
         length += got;
         m_read += got;
     }
@@ -274,7 +281,11 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
                     again = true;
                     break;
                 }
-                const char* at = error == simdjson::UTF8_ERROR ? firstInvalidUtf8(end) : nullptr;
+                // Invalid UTF-8 is found before the values are: look for the first bad byte.
+                const size_t bad = error == simdjson::UTF8_ERROR
+                    ? firstInvalidUtf8(std::string_view(m_buffer.data(), end))
+                    : std::string_view::npos;
+                const char* at = bad != std::string_view::npos ? m_buffer.data() + bad : nullptr;
                 failAt(describe(error, "expected a value"), at ? at : text + it.current_index());
             }
             const size_t start = skipSpace(from + it.current_index(), end);
@@ -409,23 +420,6 @@ bool RecordReader::startsArray(size_t at, size_t end) const
 {
     at = skipSpace(at, end);
     return at < end && m_buffer[at] == '[';
-}
-
-// Invalid UTF-8 is found before the values are: look for the first bad byte.
-const char* RecordReader::firstInvalidUtf8(size_t end) const
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data());
-    for (size_t at = 0; at < end;) {
-        const unsigned char c = bytes[at];
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool valid = length > 0 && at + length <= end;
-        for (size_t i = 1; valid && i < length; ++i)
-            valid = (bytes[at + i] & 0xC0) == 0x80;
-        if (!valid)
-            return m_buffer.data() + at;
-        at += length;
-    }
-    return nullptr;
 }
 
 void RecordReader::readWhole(size_t begin, size_t end)

@@ -52,7 +52,6 @@ private:
     void requireWhitespace(size_t from, size_t to) const;
     size_t readScalarRecord(size_t start, size_t end);
     bool startsArray(size_t at, size_t end) const;
-    const char* firstInvalidUtf8(size_t end) const;
 
     // A top-level object first in the file, at the window's start: its records may be inside.
     void readFirstObject();
@@ -106,6 +105,8 @@ private:
     bool m_firstValue = true;
     char m_beforeWindow = ' '; // the byte before the window's first, in the input
     TextPlace m_dropped; // where the window's first byte stands
+    static constexpr size_t firstBytesKept = 64;
+    std::string m_firstBytes; // of the input, to tell what it may be when it is not JSON
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
     std::vector<char> m_spare; // the next window of a large array, read ahead

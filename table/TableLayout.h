@@ -37,6 +37,7 @@ struct TableWarning
         NamesRunTogether, // a column got two values in one record: a name holding the key separator
         NoRecords,
         NoFields, // records, but not one field among them
+        NotUtf16, // a UTF-16 file held a surrogate without its other half, read as U+FFFD
     };
     Kind kind;
     std::string text;
@@ -60,8 +61,8 @@ inline constexpr int maxNesting = 512;
 bool isRecordsPointer(const std::string& pointer);
 
 // Reads strict JSON (one or more values separated by whitespace; a leading UTF-8 byte-order mark is
-// skipped) and writes the records table. The records: with several top-level values, each value (an
-// array: each element); a top-level array's elements; a lone top-level object's largest array of
+// skipped; with a UTF-16 byte-order mark, UTF-16) and writes the records table. The records: with several top-level
+// values, each value (an array: each element); a top-level array's elements; a lone top-level object's largest array of
 // objects reached through objects only (the first of the largest), or the object itself when it has
 // none. With `recordsAt`, the value at that place in each top-level value (an array: its elements).
 // Nested keys are joined with the key separator, array elements numbered from 1; the header is the

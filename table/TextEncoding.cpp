@@ -1,0 +1,207 @@
+#include "TextEncoding.h"
+
+#include "JsonText.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace Table {
+namespace {
+
+constexpr size_t rawBlock = 1 << 16;
+constexpr size_t firstBytesLooked = 64;
+
+} // namespace
+
+TextEncoding encodingOf(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+        return TextEncoding::Utf16LittleEndian;
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+        return TextEncoding::Utf16BigEndian;
+    return TextEncoding::Utf8;
+}
+
+bool looksLikeUtf16(std::string_view firstBytes)
+{
+    const size_t size = std::min(firstBytes.size(), firstBytesLooked) & ~size_t(1);
+    if (size < 2)
+        return false;
+    bool evenNul = true;
+    bool oddNul = true;
+    for (size_t i = 0; i < size; i += 2) {
+        evenNul = evenNul && firstBytes[i] == '\0';
+        oddNul = oddNul && firstBytes[i + 1] == '\0';
+    }
+    return evenNul != oddNul;
+}
+
+size_t firstInvalidUtf8(std::string_view bytes)
+{
+    if (simdjson::validate_utf8(bytes.data(), bytes.size()))
+        return std::string_view::npos;
+    // The same ranges as the strict scanner: no overlong forms, no surrogates, nothing past U+10FFFF.
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t at = 0; at < bytes.size();) {
+        const unsigned char lead = b[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return at;
+        }
+        if (at + length > bytes.size() || b[at + 1] < low || b[at + 1] > high)
+            return at;
+        for (size_t i = 2; i < length; ++i) {
+            if ((b[at + i] & 0xC0) != 0x80)
+                return at;
+        }
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
+Utf8Input::Utf8Input(InputBytes& in)
+    : m_in(in)
+{
+}
+
+size_t Utf8Input::readInput(char* into, size_t capacity)
+{
+    const size_t got = m_in.read(into, capacity);
+    m_bytesRead += got;
+    return got;
+}
+
+TextEncoding Utf8Input::encoding()
+{
+    readStart();
+    return m_encoding;
+}
+
+void Utf8Input::readStart()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Two bytes tell; reads may give fewer.
+    char start[2];
+    size_t got = 0;
+    while (got < sizeof start) {
+        const size_t more = readInput(start + got, sizeof start - got);
+        if (more == 0) {
+            m_ended = true;
+            break;
+        }
+        got += more;
+    }
+    m_encoding = encodingOf(std::string_view(start, got));
+    if (m_encoding == TextEncoding::Utf8)
+        m_pending.assign(start, got); // handed out first
+}
+
+size_t Utf8Input::read(char* into, size_t capacity)
+{
+    readStart();
+    if (m_handedOut == m_pending.size()) {
+        m_pending.clear();
+        m_handedOut = 0;
+        if (m_encoding == TextEncoding::Utf8)
+            return m_ended ? 0 : readInput(into, capacity);
+        while (m_pending.empty()) {
+            if (!decodeMore())
+                return 0;
+        }
+    }
+    const size_t count = std::min(capacity, m_pending.size() - m_handedOut);
+    std::memcpy(into, m_pending.data() + m_handedOut, count);
+    m_handedOut += count;
+    return count;
+}
+
+// Reads and encodes the next block of UTF-16; false at the end, with nothing more encoded.
+bool Utf8Input::decodeMore()
+{
+    if (m_ended)
+        return false;
+    m_raw.resize(rawBlock);
+    const size_t got = readInput(reinterpret_cast<char*>(m_raw.data()), m_raw.size());
+    m_units.clear();
+    if (m_heldHigh != 0)
+        m_units += std::exchange(m_heldHigh, 0);
+    if (got == 0) {
+        m_ended = true;
+        encodeUnits(m_units, true);
+        if (m_hasOddByte) { // half a code unit
+            if (!m_firstBadUnit)
+                m_firstBadUnit = m_place;
+            appendUtf8(m_pending, 0xFFFD);
+        }
+        return !m_pending.empty();
+    }
+    const bool little = m_encoding == TextEncoding::Utf16LittleEndian;
+    const auto unitOf = [little](unsigned char a, unsigned char b) {
+        return static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    size_t at = 0;
+    if (m_hasOddByte) {
+        m_units += unitOf(m_oddByte, m_raw[0]);
+        m_hasOddByte = false;
+        at = 1;
+    }
+    for (; at + 1 < got; at += 2)
+        m_units += unitOf(m_raw[at], m_raw[at + 1]);
+    if (at < got) {
+        m_hasOddByte = true;
+        m_oddByte = m_raw[at];
+    }
+    encodeUnits(m_units, false);
+    return true;
+}
+
+void Utf8Input::encodeUnits(std::u16string_view units, bool ended)
+{
+    const auto isHigh = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    const auto isLow = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    size_t end = units.size();
+    for (size_t i = 0; i < end; ++i) {
+        const char16_t unit = units[i];
+        uint32_t code = unit;
+        if (isHigh(unit) && i + 1 < end && isLow(units[i + 1])) {
+            code = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (isHigh(unit) && i + 1 == end && !ended) {
+            m_heldHigh = unit;
+            end = i;
+            break;
+        } else if (isHigh(unit) || isLow(unit)) {
+            if (!m_firstBadUnit) {
+                TextPlace place = m_place;
+                place.advance(units.substr(0, i));
+                m_firstBadUnit = place;
+            }
+            code = 0xFFFD;
+        }
+        appendUtf8(m_pending, code);
+    }
+    if (!m_firstBadUnit)
+        m_place.advance(units.substr(0, end));
+}
+
+} // namespace Table
