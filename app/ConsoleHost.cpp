@@ -56,20 +56,25 @@ void ConsoleHost::reportError(const Main::ErrorReport& report)
     printLine(report.description);
 }
 
+// What the user can do about a note, in this command's words.
+QString ConsoleHost::hintFor(Main::FileNote::Kind kind)
+{
+    switch (kind) {
+    case Main::FileNote::Kind::ColumnsApart:
+        return QStringLiteral("; --table keeps each value in its column");
+    case Main::FileNote::Kind::NamesRunTogether:
+        return QStringLiteral(" (another --key-separator keeps both)");
+    default:
+        return {};
+    }
+}
+
 void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
 {
-    if (file.complaint) {
-        warn(QStringLiteral("%1: %2 (converted leniently)")
-                 .arg(file.inputPath, Main::describeComplaint(*file.complaint)));
-    }
     if (file.recordsFound)
         warn(QStringLiteral("%1: %2").arg(file.inputPath, Main::describeRecordsFound(*file.recordsFound)));
-    for (const Main::TableNote& note : file.tableNotes) {
-        warn(
-            QStringLiteral("%1: %2%3")
-                .arg(file.inputPath, note.text,
-                    note.keySeparatorTellsApart ? QStringLiteral(" (another --key-separator keeps both)") : QString()));
-    }
+    for (const Main::FileNote& note : file.notes)
+        warn(QStringLiteral("%1: %2%3").arg(file.inputPath, note.text, hintFor(note.kind)));
     if (file.outputPath == Main::standardStreamItem)
         return;
     // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.

@@ -47,6 +47,7 @@ public:
     void pause(double) override { }
 
 private:
+    static QString hintFor(Main::FileNote::Kind kind);
     void drawProgress();
     void clearProgress();
     void printLine(const QString& text);

@@ -340,23 +340,20 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
 {
     const FileUnderWay converted = std::exchange(m_fileUnderWay, {}).value_or(FileUnderWay {});
     const QString output = QDir::toNativeSeparators(file.outputPath);
-    if (file.complaint) {
-        markItem(converted.number, file.inputPath,
-            ItemMark { ItemMark::Result::ConvertedWithWarning,
-                QStringLiteral("Converted leniently to %1: %2")
-                    .arg(output, Main::describeComplaint(*file.complaint)) });
-        return;
-    }
     QString detail = file.recordsFound
         ? QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output)
         : QStringLiteral("Converted to ") + output;
-    if (file.tableNotes.isEmpty()) {
+    if (file.notes.isEmpty()) {
         markItem(converted.number, file.inputPath, ItemMark { ItemMark::Result::Converted, detail });
         return;
     }
     QStringList notes;
-    for (const Main::TableNote& note : file.tableNotes)
-        notes << note.text;
+    for (const Main::FileNote& note : file.notes) {
+        notes << note.text
+                + (note.kind == Main::FileNote::Kind::ColumnsApart
+                        ? QStringLiteral("; \"One row per record\" keeps each value in its column")
+                        : QString());
+    }
     markItem(converted.number, file.inputPath,
         ItemMark {
             ItemMark::Result::ConvertedWithWarning, detail + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConvertText.h"
 #include "ErrorTrap.h"
 
 #include <QList>
@@ -55,11 +54,19 @@ struct RecordsFound
 // "7,910 records found at /639-3"
 QString describeRecordsFound(const RecordsFound& found);
 
-// Something true of a table that the user should know (the table was written).
-struct TableNote
+// Something true of a converted file that the user should know (its CSV was written).
+struct FileNote
 {
+    enum class Kind {
+        Malformed, // not strict JSON: converted leniently
+        ColumnsApart, // the two lines split into different numbers of fields; the table would not
+        Encoding, // bytes that are not UTF-8, or units that are not UTF-16, read as U+FFFD
+        NoValues, // no JSON at all
+        TableWarning, // something the table layout met
+        NamesRunTogether, // a table column got two values; another key separator keeps them apart
+    };
+    Kind kind;
     QString text; // "line 1, column 8: a lone surrogate was written as U+FFFD"
-    bool keySeparatorTellsApart = false; // another key separator would keep the values it speaks of apart
 };
 
 // A file whose CSV was written.
@@ -67,9 +74,8 @@ struct ConvertedFile
 {
     QString inputPath;
     QString outputPath;
-    std::optional<ReadComplaint> complaint; // the first problem the lenient reader met in its JSON
     std::optional<RecordsFound> recordsFound; // the table's records were inside an object
-    QList<TableNote> tableNotes;
+    QList<FileNote> notes;
 };
 
 // The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`

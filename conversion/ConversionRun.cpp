@@ -4,6 +4,7 @@
 #include "CsvTarget.h"
 #include "FileError.h"
 #include "FileWrite.h"
+#include "JsonCheck.h"
 #include "OutputLine.h"
 #include "Paths.h"
 #include "TableDevices.h"
@@ -65,6 +66,27 @@ template <typename Statement> auto namingFile(const QString& inputPath, Statemen
         }
     };
 }
+
+FileNote::Kind noteKindOf(Table::TableWarning::Kind kind)
+{
+    switch (kind) {
+    case Table::TableWarning::Kind::NamesRunTogether:
+        return FileNote::Kind::NamesRunTogether;
+    case Table::TableWarning::Kind::NotUtf16:
+        return FileNote::Kind::Encoding;
+    case Table::TableWarning::Kind::NoRecords:
+        return FileNote::Kind::NoValues;
+    default:
+        return FileNote::Kind::TableWarning;
+    }
+}
+
+// The two-line layout's bytes are decoded with the system's encoding; only UTF-8 can be invalid.
+#ifdef Q_OS_WIN
+constexpr bool systemEncodingIsUtf8 = false;
+#else
+constexpr bool systemEncodingIsUtf8 = true;
+#endif
 
 } // namespace
 
@@ -212,10 +234,10 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     CsvTarget output(outputPath, standard ? streams.output : nullptr);
     // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
-    ConvertedFile converted { inputPath, outputPath, std::nullopt, std::nullopt, {} };
+    ConvertedFile converted { inputPath, outputPath, std::nullopt, {} };
     const bool written = options.layout == CsvLayout::Table
         ? convertTable(trap, source, output, spillFolder, delimiter, options, converted)
-        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.complaint);
+        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.notes);
     if (!written)
         return false;
     m_host.fileConverted(converted);
@@ -232,21 +254,25 @@ bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOpti
 }
 
 bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
-    const QString& spillFolder, const QString& delimiter, const CsvOptions& options,
-    std::optional<ReadComplaint>& complaint)
+    const QString& spillFolder, const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes)
 {
     const QString& inputPath = source.path;
     std::optional<std::u16string> text;
+    JsonCheck check(systemEncodingIsUtf8);
     if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] {
-            text = source.stream ? readText(*source.stream, inputPath, m_maxTextLength)
-                                 : readFileText(inputPath, m_maxTextLength);
+            text = source.stream ? readText(*source.stream, inputPath, m_maxTextLength, &check)
+                                 : readFileText(inputPath, m_maxTextLength, &check);
         })))
         return false;
     if (!openOutput(trap, output, options))
         return false;
 
+    const std::u16string_view delimiterText(
+        reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size()));
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
+    header.countDelimiters(delimiterText);
+    data.countDelimiters(delimiterText);
     if (!trap.at(convertInput, namingFile(inputPath, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
@@ -259,14 +285,19 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
                 m_host.fileProgressed(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
-            complaint = convertText(*text,
-                std::u16string_view(
-                    reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size())),
-                header, data, pace, pieceLength);
+            convertText(*text, delimiterText, header, data, pace, pieceLength);
             text.reset();
         })))
         return false;
 
+    notes = check.notes();
+    // Fields that a CSV reader puts under other names; a malformed file has its own note.
+    if (check.isStrict() && !delimiter.isEmpty() && header.delimiterCount() != data.delimiterCount()) {
+        notes << FileNote { FileNote::Kind::ColumnsApart,
+            QStringLiteral("the columns do not line up (%1 names, %2 values)")
+                .arg(header.delimiterCount())
+                .arg(data.delimiterCount()) };
+    }
     return trap.at(writeOutput, namingFile(inputPath, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());
@@ -308,10 +339,8 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
                     = Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
                 if (!summary.foundAt.empty())
                     converted.recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
-                for (const Table::TableWarning& warning : summary.warnings) {
-                    converted.tableNotes << TableNote { QString::fromStdString(warning.text),
-                        warning.kind == Table::TableWarning::Kind::NamesRunTogether };
-                }
+                for (const Table::TableWarning& warning : summary.warnings)
+                    converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
             } catch (const Table::TableError& error) {
                 throw FileError(
                     QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));

@@ -34,7 +34,7 @@ private:
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
     bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
-        const QString& delimiter, const CsvOptions& options, std::optional<ReadComplaint>& complaint);
+        const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes);
     bool convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, ConvertedFile& converted);
 

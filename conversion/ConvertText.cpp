@@ -4,7 +4,6 @@
 
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
-#include "json/TextPlace.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,8 +11,8 @@
 
 namespace Main {
 
-std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
-    OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
+void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
+    const PaceFunction& pace, int32_t paceInterval)
 {
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
     bool openArray = false;
@@ -31,13 +30,7 @@ std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16str
         reader.setPacer(paceInterval, pace);
     keepPace();
     std::u16string fragment;
-    std::optional<JSON::Reader::Complaint> complaint;
-    const auto noteComplaint = [&] {
-        if (!complaint)
-            complaint = reader.firstComplaint();
-    };
     while (auto value = reader.ReadJsonText(position)) {
-        noteComplaint();
         fragment.clear();
         JSON::WriteJson(*value, fragment);
         value.reset(); // the fragment says it all now; a long value need not be held twice
@@ -46,16 +39,10 @@ std::optional<ReadComplaint> convertText(const std::u16string& text, std::u16str
         data.settle();
         keepPace();
     }
-    noteComplaint(); // the call that found no value may still have met a problem
     if (pace && position > 1)
         pace(position);
     header.finish();
     data.finish();
-    if (!complaint)
-        return std::nullopt;
-    const TextPlace place = TextPlace::of(text, static_cast<size_t>(std::max(complaint->position, 1) - 1));
-    return ReadComplaint { QString::fromStdU16String(complaint->text), static_cast<int64_t>(place.line()),
-        static_cast<int64_t>(place.column()) };
 }
 
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)
@@ -64,14 +51,6 @@ CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)
     OutputLine data;
     convertText(text, delimiter, header, data);
     return CsvLines { header.toBytes(), data.toBytes() };
-}
-
-QString describeComplaint(const ReadComplaint& complaint)
-{
-    return QStringLiteral("the JSON is malformed at line %1, column %2: %3")
-        .arg(complaint.line)
-        .arg(complaint.column)
-        .arg(complaint.text);
 }
 
 } // namespace Main

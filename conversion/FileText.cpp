@@ -1,6 +1,10 @@
 #include "FileText.h"
 
 #include "FileError.h"
+#include "JsonCheck.h"
+#include "TableDevices.h"
+
+#include "table/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,20 +66,24 @@ void openInputFile(QFile& file, const QString& path)
         throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
 }
 
-std::u16string readFileText(const QString& path, int64_t maxLength)
+std::u16string readFileText(const QString& path, int64_t maxLength, JsonCheck* check)
 {
     QFile file;
     openInputFile(file, path);
-    return readText(file, path, maxLength);
+    return readText(file, path, maxLength, check);
 }
 
-std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength)
+std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength, JsonCheck* check)
 {
+    DeviceInput deviceInput(device, name);
+    // UTF-16 comes as UTF-8, which the check reads too.
+    Table::Utf8Input input(deviceInput);
+    const QStringDecoder::Encoding encoding
+        = input.encoding() == Table::TextEncoding::Utf8 ? QStringDecoder::System : QStringDecoder::Utf8;
     // Decoding block by block keeps only one block of bytes in memory beside the text. Each run of bytes
     // is decoded on its own: only the first may start with a byte-order mark to drop.
-    QStringDecoder firstDecoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
-    QStringDecoder laterDecoder(
-        QStringDecoder::System, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder firstDecoder(encoding, QStringDecoder::Flag::Stateless);
+    QStringDecoder laterDecoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder* decoder = &firstDecoder;
     std::u16string text;
     // Room for the whole text (when its size is known), plus the most one block can need, so the text
@@ -87,12 +95,12 @@ std::u16string readText(QIODevice& device, const QString& name, int64_t maxLengt
     qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
     for (;;) {
         bytes.resize(held + blockSize);
-        const qint64 got = device.read(bytes.data() + held, blockSize);
-        if (got < 0)
-            throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(name, device.errorString()));
+        const auto got = static_cast<qsizetype>(input.read(bytes.data() + held, static_cast<size_t>(blockSize)));
         const qsizetype size = held + got;
         const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(bytes.constData(), size));
         if (cut > 0) {
+            if (check)
+                check->take(std::string_view(bytes.constData(), static_cast<size_t>(cut)));
             appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), decoded, text);
             decoder = &laterDecoder;
             if (static_cast<int64_t>(text.size()) > maxLength)
@@ -100,8 +108,14 @@ std::u16string readText(QIODevice& device, const QString& name, int64_t maxLengt
         }
         held = size - cut;
         std::memmove(bytes.data(), bytes.constData() + cut, static_cast<size_t>(held));
-        if (got == 0)
+        if (got == 0) {
+            if (check) {
+                check->finish();
+                if (const auto& bad = input.firstBadUnit())
+                    check->noteBadUtf16(*bad);
+            }
             return text;
+        }
     }
 }
 

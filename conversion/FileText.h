@@ -19,16 +19,20 @@ inline constexpr int32_t pieceLength = 65536;
 // The largest text the JSON reader can address with its 32-bit positions.
 inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 
-// The whole text of a file, decoded with the system's encoding (a leading byte-order mark is dropped,
-// invalid byte sequences become U+FFFD). Throws FileError when the file cannot be read, or when its
-// text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
-std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength);
+class JsonCheck;
+
+// The whole text of a file, decoded with the system's encoding, or as UTF-16 after a UTF-16 byte-order
+// mark (a leading byte-order mark is dropped, invalid byte sequences become U+FFFD). Throws FileError when the file
+// cannot be read, or when its text would be longer than `maxLength` UTF-16 code units (reading stops as soon as it is).
+std::u16string readFileText(const QString& path, int64_t maxLength = maxTextLength, JsonCheck* check = nullptr);
 
 // Opens `file` to read the file at `path`. Throws FileError when it cannot be read or is a folder.
 void openInputFile(QFile& file, const QString& path);
 
-// The same as readFileText for the rest of what an open device gives; messages call it `name`.
-std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength = maxTextLength);
+// The same as readFileText for the rest of what an open device gives; messages call it `name`. `check`,
+// when given, is handed the bytes as UTF-8 as they are read, and finished.
+std::u16string readText(
+    QIODevice& device, const QString& name, int64_t maxLength = maxTextLength, JsonCheck* check = nullptr);
 
 // How much of the front of `bytes` holds whole characters of the system's encoding: all but an
 // unfinished last one. Files are decoded a block at a time, each block cut there, because a decoder

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QIODevice;
 
@@ -45,11 +48,17 @@ public:
     // The whole encoded line.
     QByteArray toBytes() const;
 
+    // Counts the times `delimiter` stands in the line (values hold some too), as a CSV reader splitting
+    // the line at it finds them: left to right, none overlapping. Asked for before anything is appended.
+    void countDelimiters(std::u16string_view delimiter) { m_delimiter = delimiter; }
+    uint64_t delimiterCount() const { return m_delimiterCount; }
+
     static constexpr qsizetype spillLength = 4 << 20;
 
 private:
     static constexpr size_t settleLength = 32768;
-    void encodeText();
+    void encodeText(bool countDelimiters = true);
+    void countDelimitersIn(std::u16string_view text);
     void spill();
 
     QString m_spillFolder;
@@ -57,6 +66,9 @@ private:
     TextLine m_text;
     QByteArray m_bytes;
     std::unique_ptr<Table::ScratchFile> m_spill;
+    std::u16string m_delimiter;
+    uint64_t m_delimiterCount = 0;
+    std::u16string m_unmatched; // the end of the text counted so far that a delimiter may start in
 };
 
 } // namespace Main

@@ -106,28 +106,6 @@ std::u16string Reader::ReadErrors() const
     return errors;
 }
 
-std::optional<Reader::Complaint> Reader::firstComplaint() const
-{
-    // Long enough to recognise the place; the rest of a text may be the rest of a whole file.
-    constexpr size_t shownLength = 60;
-    if (m_invalidJson || m_log.empty())
-        return std::nullopt;
-    const LogEntry& entry = m_log.front();
-    std::u16string text = entry.text;
-    if (entry.restFrom > 0 && within(entry.restFrom))
-        text.append(m_text, static_cast<size_t>(entry.restFrom - 1), shownLength + 1);
-    const bool cut = text.size() > shownLength;
-    if (cut)
-        text.resize(shownLength);
-    // One line: control characters, line breaks among them, show as spaces, and none at the end.
-    std::replace_if(
-        text.begin(), text.end(), [](char16_t c) { return c < u' '; }, u' ');
-    text.erase(text.find_last_not_of(u' ') + 1);
-    if (cut)
-        text += u"...";
-    return Complaint { std::move(text), entry.position };
-}
-
 void Reader::setPacer(int32_t interval, std::function<void(int32_t)> pace)
 {
     m_pace = std::move(pace);
@@ -476,7 +454,7 @@ std::u16string_view Reader::lastChars(int32_t count) const
 
 void Reader::log(std::u16string text, int32_t restFrom)
 {
-    m_log.push_back(LogEntry { std::move(text), restFrom, m_pos });
+    m_log.push_back(LogEntry { std::move(text), restFrom });
 }
 
 void Reader::logFailure(std::u16string_view context)

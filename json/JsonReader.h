@@ -34,17 +34,6 @@ public:
     // The log of the last ReadJsonText call: entries each ending in CR LF, or "Invalid JSON" alone.
     std::u16string ReadErrors() const;
 
-    // A problem that reading met: the text of its log entry, on one line and cut short, and the position
-    // where reading stood when it was met.
-    struct Complaint
-    {
-        std::u16string text;
-        int32_t position = 0;
-    };
-    // The first entry of the last ReadJsonText call's log; nothing when it logged none, or only that
-    // nothing was left to read ("Invalid JSON").
-    std::optional<Complaint> firstComplaint() const;
-
     // Calls `pace` with the read position whenever reading inside an object or array has moved on by
     // `interval` code units since the last call, so a caller can stay responsive inside one long value.
     void setPacer(int32_t interval, std::function<void(int32_t)> pace);
@@ -56,7 +45,6 @@ private:
     {
         std::u16string text;
         int32_t restFrom = 0;
-        int32_t position = 0; // where reading stood
     };
 
     JsonMap ReadObject();

@@ -65,11 +65,9 @@ void RecordReader::readAll()
     try {
         readWindows();
     } catch (const ReadFailure& failure) {
-        // No JSON holds a NUL byte, which is every other byte of UTF-16's ASCII.
-        const bool atNul = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length
-            && *failure.at == '\0';
+        const bool inWindow = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length;
         throw TableError(placeOf(failure.at).describe() + ": "
-            + (atNul && looksLikeUtf16(m_firstBytes) ? "looks like UTF-16 without a byte-order mark" : failure.what));
+            + explainFault(failure.what, inWindow ? *failure.at : ' ', m_firstBytes));
     }
     m_summary.records = table().records();
     if (m_pointer && !m_pointer->empty() && m_summary.records == 0)

@@ -39,6 +39,14 @@ bool looksLikeUtf16(std::string_view firstBytes)
     return evenNul != oddNul;
 }
 
+std::string explainFault(std::string what, char atByte, std::string_view firstBytes)
+{
+    // No JSON holds a NUL byte, which is every other byte of UTF-16's ASCII.
+    if (atByte == '\0' && looksLikeUtf16(firstBytes))
+        return "looks like UTF-16 without a byte-order mark";
+    return what;
+}
+
 size_t firstInvalidUtf8(std::string_view bytes)
 {
     if (simdjson::validate_utf8(bytes.data(), bytes.size()))
@@ -132,6 +140,9 @@ size_t Utf8Input::read(char* into, size_t capacity)
     const size_t count = std::min(capacity, m_pending.size() - m_handedOut);
     std::memcpy(into, m_pending.data() + m_handedOut, count);
     m_handedOut += count;
+    // The start of a UTF-8 input comes with what follows it, so a first read sees a whole byte-order mark.
+    if (m_encoding == TextEncoding::Utf8 && m_handedOut == m_pending.size() && count < capacity && !m_ended)
+        return count + readInput(into + count, capacity - count);
     return count;
 }
 

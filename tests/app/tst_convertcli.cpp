@@ -46,8 +46,8 @@ private slots:
     void usageErrors();
     void helpAndVersion();
     void standardInputToStandardOutput();
-    void warnsOfLenientReading_data();
-    void warnsOfLenientReading();
+    void warnsOfWhatIsTrueOfAFile_data();
+    void warnsOfWhatIsTrueOfAFile();
     void warnsWhenACsvIsReplaced();
     void writesTables();
     void findsRecordsInsideAnObject();
@@ -94,13 +94,13 @@ Outcome TestConvertCli::convert(
 void TestConvertCli::convertsBesideInputs()
 {
     write("people.json", "{\"name\":\"Ann\",\"age\":30}\n{\"name\":\"Bob\",\"age\":41}\n");
-    write("numbers.v2.json", "[1,2,3]");
+    write("numbers.v2.json", R"({"n":2})");
     const Outcome outcome = convert({ "people.json", path("numbers.v2.json") });
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(readBytes(path("people.csv")), QByteArray("name,age,name,age,\r\nAnn,30,Bob,41,\r\n"));
-    QCOMPARE(readBytes(path("numbers.v2.csv")), QByteArray("\r\n1,2,3,\r\n"));
+    QCOMPARE(readBytes(path("numbers.v2.csv")), QByteArray("n,\r\n2,\r\n"));
 }
 
 void TestConvertCli::convertsIntoOutputFolder()
@@ -203,7 +203,7 @@ void TestConvertCli::standardInputToStandardOutput()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "a.csv", "a.json" }));
 }
 
-void TestConvertCli::warnsOfLenientReading_data()
+void TestConvertCli::warnsOfWhatIsTrueOfAFile_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QByteArray>("warning"); // after "zentavo-convert: FILE: "
@@ -211,16 +211,19 @@ void TestConvertCli::warnsOfLenientReading_data()
     QTest::newRow("well formed") << QByteArray("{\"a\":1}\r\n") << QByteArray() << QByteArray("a,\r\n1,\r\n");
     QTest::newRow("object not closed")
         << QByteArray("{\"a\":1,\n \"b\":\"x\"")
-        << QByteArray(
-               "the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\" (converted leniently)")
+        << QByteArray("the JSON is malformed at line 2, column 9: the file ends inside a value (converted leniently)")
         << QByteArray("a,b,\r\n1,x,\r\n");
     QTest::newRow("no colon, after a wide character")
         << QByteArray("{\"\xF0\x9F\x98\x80\":1,\r\n\r\n  \"b\" 2}")
-        << QByteArray("the JSON is malformed at line 3, column 7: Invalid Key at position 19 : b (converted leniently)")
+        << QByteArray("the JSON is malformed at line 3, column 7: expected ':' (converted leniently)")
         << QByteArray("\xF0\x9F\x98\x80,b,\r\n1,2,\r\n");
+    QTest::newRow("columns apart: the option that keeps them")
+        << QByteArray(R"({"at":"10:20"})")
+        << QByteArray("the columns do not line up (1 names, 2 values); --table keeps each value in its column")
+        << QByteArray("at,\r\n10,20,\r\n");
 }
 
-void TestConvertCli::warnsOfLenientReading()
+void TestConvertCli::warnsOfWhatIsTrueOfAFile()
 {
     QFETCH(QByteArray, json);
     QFETCH(QByteArray, warning);

@@ -243,6 +243,15 @@ void TestListWindow::marksRecordsFoundInsideAnObject()
     QCOMPARE(list()->itemMark(2),
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
             "Converted to " + native("plain.csv") + ": column \"a\" got 2 values in record 1; the later was kept" }));
+    // In two lines, columns that do not line up point to the layout that keeps them.
+    writeFile(path("plain.json"), R"({"at":"10:20"})");
+    click("Check1");
+    click("PushButton7");
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::ConvertedWithWarning,
+            "Converted to " + native("plain.csv")
+                + ": the columns do not line up (1 names, 2 values); \"One row per record\" keeps each value in its "
+                  "column" }));
 }
 
 void TestListWindow::marksWhatBecameOfEachFile()
@@ -260,8 +269,8 @@ void TestListWindow::marksWhatBecameOfEachFile()
     QCOMPARE(list()->itemMark(1), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("good.csv") }));
     QCOMPARE(list()->itemMark(2),
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
-            "Converted leniently to " + native("loose.csv")
-                + ": the JSON is malformed at line 2, column 9: Missing '}': {\"a\":1,  \"b\":\"x\"" }));
+            "Converted to " + native("loose.csv")
+                + ": the JSON is malformed at line 2, column 9: the file ends inside a value (converted leniently)" }));
     // A failure shows the reason that its error box gave.
     const ItemMark failed = list()->itemMark(3);
     QCOMPARE(failed.result, ItemMark::Result::Failed);
@@ -290,7 +299,7 @@ void TestListWindow::marksWhatBecameOfEachFile()
     // A new run starts from no marks: a file that failed before is now converted. While the first file is
     // converted, it is swapped with the third, which the run then never reaches: each mark still lands on
     // its own path, and the file the run did not convert has none.
-    writeFile(gone, "{}");
+    writeFile(gone, R"({"a":1})");
     bool dragged = false;
     m_platform->onYield = [&](int) {
         if (std::exchange(dragged, true))

@@ -57,6 +57,10 @@ private slots:
     void tableNeedsAUsableDelimiter_data();
     void tableNeedsAUsableDelimiter();
     void malformedTableFileIsReportedAndSkipped();
+    void saysWhatIsTrueOfAFile_data();
+    void saysWhatIsTrueOfAFile();
+    void readsUtf16AsItsUtf8Twin_data();
+    void readsUtf16AsItsUtf8Twin();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
@@ -450,6 +454,120 @@ void TestConversionRun::malformedTableFileIsReportedAndSkipped()
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a\r\n1\r\n"));
     QCOMPARE(
         QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "bad.csv", "bad.json", "good.csv", "good.json" }));
+}
+
+namespace {
+
+// `text` in UTF-16 of the byte order given, after its byte-order mark.
+QByteArray utf16(const QByteArray& utf8, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar unit : QString::fromUtf8(utf8)) {
+        const char low = static_cast<char>(unit.unicode() & 0xFF);
+        const char high = static_cast<char>(unit.unicode() >> 8);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void TestConversionRun::saysWhatIsTrueOfAFile_data()
+{
+    // The two-line layout converts every file; what it says of one must be true of its bytes.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QStringList>("notes");
+    const auto malformed = [](const char* place) {
+        return QStringList { QStringLiteral("the JSON is malformed at %1 (converted leniently)").arg(place) };
+    };
+    const auto apart = [](int names, int values) {
+        return QStringList {
+            QStringLiteral("the columns do not line up (%1 names, %2 values)").arg(names).arg(values)
+        };
+    };
+    QTest::newRow("strict, lined up") << QByteArray(R"({"a":1,"b":"x"})") << "," << QStringList();
+    QTest::newRow("two values, lined up") << QByteArray("{\"a\":1}\r\n{\"b\":[]}") << "," << QStringList();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << "," << QStringList();
+    QTest::newRow("a comma missing") << QByteArray(R"({"a":1 "b":2})") << ","
+                                     << malformed("line 1, column 8: expected ',' or '}'");
+    QTest::newRow("a comma too many") << QByteArray(R"({"a":1,"b":2,})") << ","
+                                      << malformed("line 1, column 14: expected a member name");
+    QTest::newRow("one broken line of JSON Lines")
+        << QByteArray("{\"a\":1}\n{\"a\":2\n{\"a\":3}\n") << "," << malformed("line 3, column 1: expected ',' or '}'");
+    QTest::newRow("ends inside a value") << QByteArray(R"({"a":1,"b":)") << ","
+                                         << malformed("line 1, column 12: the file ends inside a value");
+    QTest::newRow("a raw tab in a string, CR LF lines")
+        << QByteArray("{\r\n\"a\":\r\n\"x\ty\"}") << ","
+        << malformed("line 3, column 3: a control character in a string must be escaped");
+    QTest::newRow("a time") << QByteArray(R"({"t":"10:20:30"})") << "," << apart(1, 3);
+    QTest::newRow("a URL") << QByteArray(R"({"u":"https://example.org/a"})") << "," << apart(1, 2);
+    QTest::newRow("a Windows path") << QByteArray(R"({"p":"C:\\temp\\x"})") << "," << apart(1, 2);
+    QTest::newRow("brackets in a value") << QByteArray(R"({"a":"[x]","b":2})") << "," << QStringList();
+    QTest::newRow("a value holding the delimiter") << QByteArray(R"({"a":"x;y"})") << ";" << apart(1, 2);
+    QTest::newRow("a longer delimiter, lined up") << QByteArray(R"({"a":"x:","b":2})") << "::" << apart(2, 3);
+    QTest::newRow("no delimiter: nothing to line up") << QByteArray(R"({"t":"10:20:30"})") << "" << QStringList();
+    QTest::newRow("not UTF-8") << QByteArray("{\"a\":\"caf\xE9\"}") << ","
+                               << QStringList { "line 1, column 10 is not UTF-8 (read as U+FFFD)" };
+    QTest::newRow("not UTF-8 after a wide character, on line 2")
+        << QByteArray("{\"\xF0\x9F\x98\x80\":\n\"\xC3\xA9\xC3\"}") << ","
+        << QStringList { "line 2, column 3 is not UTF-8 (read as U+FFFD)" };
+    QTest::newRow("not UTF-8 and malformed")
+        << QByteArray("{\"a\":\"\xFF\" \"b\":1}") << ","
+        << QStringList { "the JSON is malformed at line 1, column 10: expected ',' or '}' (converted leniently)",
+               "line 1, column 7 is not UTF-8 (read as U+FFFD)" };
+    QTest::newRow("empty") << QByteArray() << "," << QStringList { "no JSON values" };
+    QTest::newRow("whitespace only") << QByteArray(" \r\n\t") << "," << QStringList { "no JSON values" };
+    QTest::newRow("UTF-16 without a byte-order mark") << QByteArray("{\0\"\0a\0\"\0:\0"
+                                                                    "1\0}\0",
+        16) << "," << malformed("line 1, column 2: looks like UTF-16 without a byte-order mark");
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << utf16(R"({"a":"xy"})", true).insert(14, QByteArray("\x00\xD8", 2)) << ","
+        << QStringList { "line 1, column 7 is not UTF-16 (read as U+FFFD)" };
+}
+
+void TestConversionRun::saysWhatIsTrueOfAFile()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, delimiter);
+    QFETCH(QStringList, notes);
+    m_host.items << write("in.json", json);
+    m_host.delimiterText = delimiter;
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 1);
+    QCOMPARE(m_host.converted.size(), 1);
+    QStringList texts;
+    for (const FileNote& note : m_host.converted.first().notes)
+        texts << note.text;
+    QCOMPARE(texts, notes);
+}
+
+void TestConversionRun::readsUtf16AsItsUtf8Twin_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("littleEndian");
+    QTest::newRow("two lines, little-endian") << static_cast<int>(CsvLayout::TwoLines) << true;
+    QTest::newRow("two lines, big-endian") << static_cast<int>(CsvLayout::TwoLines) << false;
+    QTest::newRow("table, little-endian") << static_cast<int>(CsvLayout::Table) << true;
+    QTest::newRow("table, big-endian") << static_cast<int>(CsvLayout::Table) << false;
+}
+
+void TestConversionRun::readsUtf16AsItsUtf8Twin()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, littleEndian);
+    // Long enough that blocks are cut inside characters of both encodings.
+    QByteArray json = "[";
+    for (int record = 0; record < 3000; ++record)
+        json += "{\"name\":\"Zo\xC3\xAB\",\"mood\":\"\xF0\x9F\x98\x80\",\"n\":" + QByteArray::number(record) + "},\r\n";
+    json += "{\"name\":\"\xE2\x82\xAC\"}]";
+    m_host.items << write("utf8.json", json) << write("utf16.json", utf16(json, littleEndian));
+    m_host.csv.layout = static_cast<CsvLayout>(layout);
+    ConversionRun run(m_host);
+    QCOMPARE(run.run().converted, 2);
+    QVERIFY(!readBytes(path("utf8.csv")).isEmpty());
+    QCOMPARE(readBytes(path("utf16.csv")), readBytes(path("utf8.csv")));
+    QCOMPARE(m_host.converted.at(1).notes.size(), m_host.converted.at(0).notes.size());
 }
 
 QTEST_GUILESS_MAIN(TestConversionRun)

@@ -49,8 +49,6 @@ private slots:
     void duplicateKeyInLargeMap();
     void stringEscapes_data();
     void stringEscapes();
-    void firstComplaintOfARead_data();
-    void firstComplaintOfARead();
 };
 
 void TestJsonReader::readsValueByValue_data()
@@ -283,50 +281,6 @@ void TestJsonReader::stringEscapes()
     QVERIFY(value.has_value());
     QVERIFY(value->list().size() >= 1);
     QCOMPARE(qs(value->list()[0].text()), expected);
-}
-
-void TestJsonReader::firstComplaintOfARead_data()
-{
-    // The first complaint of the first call that had one: its text, and where reading stood.
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("complaint");
-    QTest::addColumn<int>("position");
-    QTest::newRow("well formed: nothing left is no complaint") << R"({"a":1} )"
-                                                               << "" << 0;
-    QTest::newRow("object not closed") << R"({"a":1)"
-                                       << R"(Missing '}': {"a":1)" << 7;
-    QTest::newRow("object not closed, line break last") << "{\"a\":1\r\n"
-                                                        << R"(Missing '}': {"a":1)" << 9;
-    QTest::newRow("invalid literal") << R"({"a":tru})"
-                                     << "Invalid Boolean at position 6 : tru}" << 6;
-    QTest::newRow("no colon after a name") << R"({"a" 1})"
-                                           << "Invalid Key at position 6 : a" << 6;
-    QTest::newRow("failure travelling up: the innermost") << R"({"a":{"b":-}})"
-                                                          << "Type mismatch: b" << 12;
-    QTest::newRow("second call") << R"({"a":1}{"b":nul})"
-                                 << "Invalid null value at position 13 : nul}" << 13;
-    QTest::newRow("long rest on one line, cut short")
-        << "{\"a\":nul\r\n" + QString(100, 'x') + "}"
-        << "Invalid null value at position 6 : nul  " + QString(20, 'x') + "..." << 6;
-}
-
-void TestJsonReader::firstComplaintOfARead()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, complaint);
-    QFETCH(int, position);
-    const std::u16string source = u16(text);
-    Reader reader(source);
-    int32_t at = 1;
-    std::optional<Reader::Complaint> first;
-    while (!first) {
-        const bool more = reader.ReadJsonText(at).has_value();
-        first = reader.firstComplaint();
-        if (!more)
-            break;
-    }
-    QCOMPARE(first ? qs(first->text) : QString(), complaint);
-    QCOMPARE(first ? first->position : 0, position);
 }
 
 QTEST_GUILESS_MAIN(TestJsonReader)

@@ -1,0 +1,89 @@
+#include "JsonCheck.h"
+
+#include "table/TextEncoding.h"
+
+#include <algorithm>
+
+namespace Main {
+namespace {
+
+constexpr size_t firstBytesKept = 64;
+
+} // namespace
+
+JsonCheck::JsonCheck(bool utf8)
+    : m_utf8(utf8)
+    , m_scanner(Table::JsonScanner::Context::Values, Table::JsonScanner::Strings::AnyBytes)
+{
+}
+
+TextPlace JsonCheck::placeIn(std::string_view bytes, size_t offset) const
+{
+    TextPlace place = m_place;
+    place.advance(bytes.substr(0, offset));
+    return place;
+}
+
+void JsonCheck::take(std::string_view bytes)
+{
+    if (m_first) {
+        m_first = false;
+        // Not a character of the text, as for the reader.
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+    }
+    if (!m_hasContent)
+        m_hasContent = bytes.find_first_not_of(" \t\r\n") != std::string_view::npos;
+    if (m_firstBytes.size() < firstBytesKept)
+        m_firstBytes.append(bytes.substr(0, firstBytesKept - m_firstBytes.size()));
+    if (!m_fault) {
+        const auto stop = m_scanner.scan(bytes.data(), bytes.size(), false);
+        if (stop.kind == Table::JsonScanner::Stop::Fault) {
+            const char atByte = stop.offset < bytes.size() ? bytes[stop.offset] : ' ';
+            m_fault
+                = Fault { placeIn(bytes, stop.offset), Table::explainFault(m_scanner.fault(), atByte, m_firstBytes) };
+        } else {
+            m_scanner.forget(bytes.size());
+        }
+    }
+    if (m_utf8 && !m_notUtf8) {
+        const size_t bad = Table::firstInvalidUtf8(bytes);
+        if (bad != std::string_view::npos)
+            m_notUtf8 = placeIn(bytes, bad);
+    }
+    // Places are wanted until both are known.
+    if (!m_fault || (m_utf8 && !m_notUtf8))
+        m_place.advance(bytes);
+}
+
+void JsonCheck::finish()
+{
+    if (m_fault)
+        return;
+    const auto stop = m_scanner.scan("", 0, true);
+    if (stop.kind == Table::JsonScanner::Stop::Fault)
+        m_fault = Fault { m_place, m_scanner.fault() };
+}
+
+QList<FileNote> JsonCheck::notes() const
+{
+    QList<FileNote> notes;
+    if (m_fault) {
+        notes << FileNote { FileNote::Kind::Malformed,
+            QStringLiteral("the JSON is malformed at %1: %2 (converted leniently)")
+                .arg(QString::fromStdString(m_fault->place.describe()), QString::fromStdString(m_fault->what)) };
+    }
+    if (m_notUtf8) {
+        notes << FileNote { FileNote::Kind::Encoding,
+            QStringLiteral("%1 is not UTF-8 (read as U+FFFD)").arg(QString::fromStdString(m_notUtf8->describe())) };
+    }
+    if (m_badUtf16) {
+        notes << FileNote { FileNote::Kind::Encoding,
+            QStringLiteral("%1 is not UTF-16 (read as U+FFFD)").arg(QString::fromStdString(m_badUtf16->describe())) };
+    }
+    if (!m_hasContent)
+        notes << FileNote { FileNote::Kind::NoValues, QStringLiteral("no JSON values") };
+    return notes;
+}
+
+} // namespace Main

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ConversionHost.h"
+
+#include "table/JsonScanner.h"
+#include "json/TextPlace.h"
+
+#include <QList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Main {
+
+// Reads a text as strict JSON (RFC 8259, one or more values, with the table layout's reader) while the
+// two-line layout converts it leniently, and says what a user should know of it: where it is malformed,
+// where its bytes are not UTF-8, that it holds no values. It changes nothing in the conversion. The bytes
+// come a block at a time as they are read, each block cut between characters.
+class JsonCheck
+{
+public:
+    // `utf8`: the bytes are read as UTF-8 (else as the system's code page, which any bytes are).
+    explicit JsonCheck(bool utf8);
+
+    void take(std::string_view bytes);
+    void finish();
+    // A UTF-16 file held a unit that is not UTF-16 at `place`.
+    void noteBadUtf16(const TextPlace& place) { m_badUtf16 = place; }
+
+    // Whether the text is strict JSON (known after finish()).
+    bool isStrict() const { return !m_fault; }
+    QList<FileNote> notes() const;
+
+private:
+    struct Fault
+    {
+        TextPlace place;
+        std::string what;
+    };
+    TextPlace placeIn(std::string_view bytes, size_t offset) const;
+
+    bool m_utf8;
+    bool m_first = true;
+    bool m_hasContent = false;
+    Table::JsonScanner m_scanner;
+    TextPlace m_place; // where the next block starts
+    std::string m_firstBytes;
+    std::optional<Fault> m_fault;
+    std::optional<TextPlace> m_notUtf8;
+    std::optional<TextPlace> m_badUtf16;
+};
+
+} // namespace Main
