@@ -4,6 +4,10 @@
 #include "ReadFailure.h"
 #include "TableLayout.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace Table {
 namespace {
 
@@ -12,6 +16,40 @@ const char* const endsInsideValue = "the file ends inside a value";
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Where the plain bytes of a string from `at` on end: at the first quote, backslash or control character
+// (or, with `asciiOnly`, byte above 0x7F). Eight bytes are looked at a time. The tests below flag
+// no byte before the first one found (bytes after it, on a little-endian machine), so the lowest flag is
+// exact.
+size_t plainRunEnd(const char* text, size_t at, size_t size, bool asciiOnly)
+{
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    while (at + 8 <= size) {
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        const uint64_t quote = word ^ (ones * '"');
+        const uint64_t backslash = word ^ (ones * '\\');
+        uint64_t found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word);
+        if (asciiOnly)
+            found |= word;
+        found &= highs;
+        if (found != 0) {
+            // On a big-endian machine, later bytes are the lower ones: flags could stand before the first.
+            if constexpr (std::endian::native != std::endian::little)
+                break;
+            return at + static_cast<size_t>(std::countr_zero(found) / 8);
+        }
+        at += 8;
+    }
+    const unsigned highest = asciiOnly ? 0x7F : 0xFF;
+    for (; at < size; ++at) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b == '"' || b == '\\' || b < 0x20 || b > highest)
+            break;
+    }
+    return at;
 }
 
 } // namespace
@@ -194,9 +232,12 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 return fail(endsInsideValue, size);
             }
         }
-        const char c = text[m_at];
+        // The common steps from one state to the next jump there directly (see goOn): the switch's one
+        // indirect jump would be mispredicted at nearly every token.
+        char c = text[m_at];
         switch (m_state) {
         case State::Value:
+        valueState:
             if (isJsonSpace(c)) {
                 ++m_at;
                 continue;
@@ -221,8 +262,24 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             }
             if (!beginValue(c, false))
                 return fail(m_fault, m_at);
+            if (m_at < size) {
+                c = text[m_at];
+                switch (m_state) {
+                case State::String:
+                    goto stringState;
+                case State::Name:
+                    goto nameState;
+                case State::Value:
+                    goto valueState;
+                case State::Number:
+                    goto numberState;
+                default:
+                    break;
+                }
+            }
             continue;
         case State::Name:
+        nameState:
             if (isJsonSpace(c)) {
                 ++m_at;
                 continue;
@@ -234,6 +291,10 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 m_name.clear();
                 ++m_frames.back().count;
                 ++m_at;
+                if (m_at < size) {
+                    c = text[m_at];
+                    goto stringState;
+                }
                 continue;
             }
             if (c == '}' && m_frames.back().count == 0) {
@@ -245,6 +306,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             }
             return fail(m_frames.back().count == 0 ? "expected a member name or '}'" : "expected a member name", m_at);
         case State::Colon:
+        colonState:
             if (isJsonSpace(c)) {
                 ++m_at;
                 continue;
@@ -253,8 +315,13 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 return fail("expected ':'", m_at);
             m_state = State::Value;
             ++m_at;
+            if (m_at < size) {
+                c = text[m_at];
+                goto valueState;
+            }
             continue;
         case State::After:
+        afterState:
             if (isJsonSpace(c)) {
                 m_glued = false;
                 m_wordEnded = nullptr;
@@ -277,6 +344,10 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 if (c == ',') {
                     m_state = State::Name;
                     ++m_at;
+                    if (m_at < size) {
+                        c = text[m_at];
+                        goto nameState;
+                    }
                     continue;
                 }
                 if (c != '}')
@@ -285,6 +356,10 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 if (c == ',') {
                     m_state = State::Value;
                     ++m_at;
+                    if (m_at < size) {
+                        c = text[m_at];
+                        goto valueState;
+                    }
                     continue;
                 }
                 if (c != ']')
@@ -302,16 +377,11 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 return fail("expected ',' or ']'", m_at);
             ++m_at;
             continue;
-        case State::String: {
+        case State::String:
+        stringState : {
             // Straight through the plain bytes.
             if (!m_keepName) {
-                const unsigned highestPlain = m_strings == Strings::AnyBytes ? 0xFF : 0x7F;
-                while (m_at < size) {
-                    const auto b = static_cast<unsigned char>(text[m_at]);
-                    if (b == '"' || b == '\\' || b < 0x20 || b > highestPlain)
-                        break;
-                    ++m_at;
-                }
+                m_at = plainRunEnd(text, m_at, size, m_strings == Strings::Utf8);
                 if (m_at == size)
                     continue;
             }
@@ -324,10 +394,18 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 }
                 if (m_isName) {
                     m_state = State::Colon;
+                    if (m_at < size) {
+                        c = text[m_at];
+                        goto colonState;
+                    }
                     continue;
                 }
                 if (endValue())
                     return Stop { Stop::ValueEnd, m_at };
+                if (m_state == State::After && m_at < size) {
+                    c = text[m_at];
+                    goto afterState;
+                }
                 continue;
             }
             if (b == '\\') {
@@ -428,7 +506,8 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 appendCodePoint(m_hex >= 0xDC00 && m_hex <= 0xDFFF ? 0xFFFD : m_hex);
             continue;
         }
-        case State::Number: {
+        case State::Number:
+        numberState : {
             bool goesOn = true;
             switch (m_number) {
             case NumberPart::Sign:
@@ -476,11 +555,18 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             }
             if (goesOn) {
                 ++m_at;
+                // Digits run on.
+                while (m_at < size && isDigit(text[m_at])
+                    && (m_number == NumberPart::Integer || m_number == NumberPart::Fraction
+                        || m_number == NumberPart::ExponentDigits))
+                    ++m_at;
                 continue;
             }
             // The byte after the number is read in the state after it.
             if (endWord("invalid number"))
                 return Stop { Stop::ValueEnd, m_at };
+            if (m_state == State::After)
+                goto afterState; // with the byte after the number, not yet read
             continue;
         }
         case State::Literal:
