@@ -3,6 +3,8 @@
 #include "FileError.h"
 #include "FileWrite.h"
 
+#include <QFileInfo>
+
 namespace Main {
 namespace {
 
@@ -34,8 +36,24 @@ QString CsvTarget::target() const
 
 void CsvTarget::open()
 {
-    if (m_file && !m_file->open(QIODevice::WriteOnly))
+    if (!m_file)
+        return;
+    // The file behind a link is not ours to replace: in a shared folder, whoever made the link would
+    // choose which of the user's files the CSV overwrites. Looked at again once open, as the file is
+    // opened where the link then led.
+    refuseLink();
+    if (!m_file->open(QIODevice::WriteOnly))
         throw FileError(describeSaveError(m_path, *m_file));
+    refuseLink();
+}
+
+void CsvTarget::refuseLink()
+{
+    if (!QFileInfo(m_path).isSymLink())
+        return;
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+    throw FileError(cannotWrite(quotedPath(m_path), QStringLiteral("it is a symbolic link")));
 }
 
 void CsvTarget::commit()

@@ -17,7 +17,8 @@ struct FileSource
 };
 
 // Where one CSV goes: a file, which takes the place of an earlier one only once complete, or a stream.
-// Whatever fails before the commit, an earlier file of that name stays as it was.
+// Whatever fails before the commit, an earlier file of that name stays as it was. A path that is a
+// symbolic link is not written through.
 class CsvTarget
 {
 public:
@@ -36,6 +37,8 @@ public:
     void commit();
 
 private:
+    void refuseLink();
+
     QString m_path;
     QIODevice* m_stream;
     std::optional<QSaveFile> m_file;

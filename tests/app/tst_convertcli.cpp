@@ -121,14 +121,20 @@ void TestConvertCli::reportsFailedFilesAndGoesOn()
 {
     write("good.json", R"({"a":1})");
     write("self.csv", R"({"a":1})");
-    const Outcome outcome = convert({ "missing.json", "self.csv", "good.json" });
+    // A CSV path that is a symbolic link is not written through.
+    write("linked.json", R"({"a":1})");
+    write("precious.txt", "keep me");
+    QVERIFY(QFile::link(path("precious.txt"), path("linked.csv")));
+    const Outcome outcome = convert({ "missing.json", "self.csv", "linked.json", "good.json" });
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out, QByteArray());
     const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), lines[0]);
     QCOMPARE(lines[1],
         "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
+    QCOMPARE(lines[2], "zentavo-convert: Cannot write \"" + path("linked.csv").toUtf8() + "\": it is a symbolic link");
+    QCOMPARE(readBytes(path("precious.txt")), QByteArray("keep me"));
     QCOMPARE(readBytes(path("self.csv")), QByteArray(R"({"a":1})"));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
 }

@@ -57,6 +57,8 @@ private slots:
     void tableNeedsAUsableDelimiter_data();
     void tableNeedsAUsableDelimiter();
     void malformedTableFileIsReportedAndSkipped();
+    void doesNotWriteThroughALink_data();
+    void doesNotWriteThroughALink();
     void saysWhatIsTrueOfAFile_data();
     void saysWhatIsTrueOfAFile();
     void readsUtf16AsItsUtf8Twin_data();
@@ -471,6 +473,40 @@ QByteArray utf16(const QByteArray& utf8, bool littleEndian)
 }
 
 } // namespace
+
+void TestConversionRun::doesNotWriteThroughALink_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("dangling"); // the link leads nowhere yet
+    QTest::newRow("two lines") << static_cast<int>(CsvLayout::TwoLines) << false;
+    QTest::newRow("table") << static_cast<int>(CsvLayout::Table) << false;
+    QTest::newRow("a link to no file") << static_cast<int>(CsvLayout::TwoLines) << true;
+}
+
+void TestConversionRun::doesNotWriteThroughALink()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, dangling);
+#ifdef Q_OS_WIN
+    QSKIP("Making symbolic links needs rights that Windows users seldom have");
+#endif
+    const QString target = dangling ? path("nothing.txt") : write("precious.txt", "keep me");
+    QVERIFY(QFile::link(target, path("in.csv")));
+    m_host.items << write("in.json", R"({"a":1})") << write("next.json", R"({"b":2})");
+    m_host.csv.layout = static_cast<CsvLayout>(layout);
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(errorTexts(m_host),
+        QStringList({ "Form1.PushButton7_Click 15: Cannot write \"" + path("in.csv") + "\": it is a symbolic link" }));
+    QCOMPARE(QFileInfo(path("in.csv")).symLinkTarget(), target);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(readBytes(target), QByteArray("keep me"));
+    QVERIFY(QFileInfo::exists(path("next.csv")));
+}
 
 void TestConversionRun::saysWhatIsTrueOfAFile_data()
 {
