@@ -185,7 +185,11 @@ RunSummary ConversionRun::run()
         else
             ++summary.failed;
     }
-    trap.at(announceEnd, [&] { m_host.runFinished(summary); });
+    trap.at(announceEnd, [&] {
+        // A stop asked for while the last file was committed ends the run here, not after "Done.".
+        m_host.yield();
+        m_host.runFinished(summary);
+    });
     trap.at(resetProgress, [&] {
         m_host.runProgressed(0);
         m_host.captionChanged(QStringLiteral("Progress Bar"));
@@ -242,6 +246,13 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
         return false;
     m_host.fileConverted(converted);
     return true;
+}
+
+void ConversionRun::commitOutput(CsvTarget& output)
+{
+    // A stop asked for while the file was written is seen before an earlier CSV is replaced.
+    m_host.yield();
+    output.commit();
 }
 
 bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options)
@@ -301,7 +312,7 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
     return trap.at(writeOutput, namingFile(inputPath, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());
-        output.commit();
+        commitOutput(output);
     }));
 }
 
@@ -348,7 +359,7 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
         })))
         return false;
 
-    return trap.at(writeOutput, namingFile(inputPath, [&] { output.commit(); }));
+    return trap.at(writeOutput, namingFile(inputPath, [&] { commitOutput(output); }));
 }
 
 } // namespace Main

@@ -32,6 +32,7 @@ private:
     bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
     // Opens the CSV and starts it with the byte-order mark when asked.
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
+    void commitOutput(CsvTarget& output);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
     bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes);

@@ -23,6 +23,8 @@ private slots:
     void actionDuringWork();
     void closingStopsWorkInOrder_data();
     void closingStopsWorkInOrder();
+    void closingAtTheRunsEndStopsIt_data();
+    void closingAtTheRunsEndStopsIt();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -220,6 +222,42 @@ void TestBusyState::closingStopsWorkInOrder()
     QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({ "large.json", "later.json" }));
     QCOMPARE(items(), QStringList({ "out/large.json", "out/later.json" }));
     QCOMPARE(m_platform->messageTexts(), QStringList());
+}
+
+void TestBusyState::closingAtTheRunsEndStopsIt_data()
+{
+    QTest::addColumn<int>("fromLast"); // the yield the close comes in, counted back from the run's last
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("as the last file is committed") << 1 << QByteArray("earlier");
+    QTest::newRow("as the run ends, the bar full") << 0 << QByteArray("a,\r\n1,\r\n");
+}
+
+void TestBusyState::closingAtTheRunsEndStopsIt()
+{
+    // A close in a run's last moments still ends the program, and no "Done." shows after it.
+    QFETCH(int, fromLast);
+    QFETCH(QByteArray, csv);
+    writeFile(path("out/a.json"), R"({"a":1})");
+    startWindow(path("program"), "help@zentavo.test");
+    click("Option7");
+    list()->append(path("out/a.json"));
+    int total = 0;
+    m_platform->onYield = [&](int) { ++total; };
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    writeFile(path("out/a.csv"), "earlier");
+    QSignalSpy stopped(&m_form->controller(), &WindowController::stopped);
+    int yields = 0;
+    m_platform->onYield = [&](int) {
+        if (++yields == total - fromLast)
+            m_form->close();
+    };
+    click("PushButton7");
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    QCOMPARE(readBytes(path("out/a.csv")), csv);
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.csv", "a.json" }));
 }
 
 QTEST_MAIN(TestBusyState)

@@ -163,7 +163,8 @@ void TestConversionRun::showsProgressAndEndsWithDone()
     QCOMPARE(m_host.finished.size(), 1);
     QCOMPARE(m_host.finished[0].converted, 2);
     QCOMPARE(m_host.pauses, QList<double>({ 0.5, 0.5 }));
-    QCOMPARE(m_host.yields, 3);
+    // Each file's start and commit, file 1's piece, and the run's end.
+    QCOMPARE(m_host.yields, 2 * 2 + 1 + 1);
     QCOMPARE(readBytes(path("two.csv")), QByteArray("\r\n\r\n"));
     QVERIFY(!run.isBusy());
 }
@@ -178,8 +179,7 @@ void TestConversionRun::secondPressDuringRunDoesNothing()
         inner << run.run().outcome;
     };
     QCOMPARE(run.run().outcome, RunSummary::Outcome::Finished);
-    QCOMPARE(inner,
-        QList<RunSummary::Outcome>({ RunSummary::Outcome::AlreadyRunning, RunSummary::Outcome::AlreadyRunning }));
+    QCOMPARE(inner, QList<RunSummary::Outcome>(4, RunSummary::Outcome::AlreadyRunning));
     QCOMPARE(messageTexts(m_host), QStringList({ "Done." }));
 }
 
@@ -225,7 +225,7 @@ void TestConversionRun::largeFileConvertsWhole()
     QCOMPARE(run.run().converted, 1);
     QCOMPARE(readBytes(path("large.csv")), header + "\r\n" + data + "\r\n");
     QCOMPARE(m_host.progress, QList<double>({ 100, 25, 50, 75, 100, 0 }));
-    QCOMPARE(m_host.yields, 1 + 4);
+    QCOMPARE(m_host.yields, 1 + 4 + 2); // the file's start, its pieces, its commit, the run's end
 }
 
 void TestConversionRun::openArrayDoesNotLeakIntoNextFile()
