@@ -30,6 +30,8 @@ Platform::Answer DesktopPlatform::showMessage(
     // where that window will be; on its own, it is centred on the screen.
     QMessageBox box(owner && owner->isVisible() ? owner : nullptr);
     box.setWindowTitle(title);
+    // Texts name files, and a file may be called "<b>x.json": never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case Icon::None:

@@ -74,6 +74,8 @@ void Form1::createControls()
               control->setObjectName(QString::fromLatin1(name));
               control->setFont(buttonFont());
               control->setGeometry(geometry);
+              // Return and keypad Enter press the focused button, as Space does.
+              control->setAutoDefault(true);
           };
     const auto frame
         = [this](QGroupBox*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {

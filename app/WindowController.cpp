@@ -281,12 +281,22 @@ void WindowController::removeItem(int index)
 
 void WindowController::dropFiles(const QStringList& paths)
 {
+    addPaths(paths, QStringLiteral("*.*"));
+}
+
+void WindowController::openFiles(const QStringList& paths)
+{
+    addPaths(paths, QStringLiteral("*.json"));
+}
+
+void WindowController::addPaths(const QStringList& paths, const QString& folderPattern)
+{
     untilStopped([&] {
         changeScans(m_dropScans, 1);
         const auto finished = qScopeGuard([this] { changeScans(m_dropScans, -1); });
         for (const QString& path : paths) {
             if (Main::FolderExists(path))
-                AddFolder::collectFolderFiles(path, QStringLiteral("*.*"), m_list, scanHooks());
+                AddFolder::collectFolderFiles(path, folderPattern, m_list, scanHooks());
             else
                 m_list.append(path);
         }

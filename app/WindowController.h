@@ -97,7 +97,11 @@ public:
     void clearList();
     void loadSamples();
     void removeItem(int index);
+    // Dropped files join the list, and every file of a dropped folder.
     void dropFiles(const QStringList& paths);
+    // Files named on the command line join the list, and the JSON files of a folder named there, as
+    // "Add All JSON File(s) In Folder" adds them.
+    void openFiles(const QStringList& paths);
     void browseOutputFolder();
     void showHelp();
     // An empty custom delimiter is pointed out; true when it was.
@@ -147,6 +151,8 @@ private:
     // Marks the item the run took as `number`, which is `path`.
     void markItem(int number, const QString& path, const ItemMark& mark);
     void changeScans(int& count, int change);
+    // Adds the files, and those of the folders among them that match `folderPattern`, scanning as drops do.
+    void addPaths(const QStringList& paths, const QString& folderPattern);
     // Runs an action that yields; a stop requested meanwhile ends it here.
     void untilStopped(const std::function<void()>& work);
     AddFolder::ScanHooks scanHooks();

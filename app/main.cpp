@@ -16,8 +16,8 @@ void describeCommandLine(QCommandLineParser& parser)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(ZENTAVO_VERSION));
     parser.setApplicationDescription(
-        QStringLiteral("Converts JSON files into CSV files in batch. The files and folders given join the list, "
-                       "as if dropped on it."));
+        QStringLiteral("Converts JSON files into CSV files in batch. The files given join the list, and the JSON "
+                       "files in the folders given and their subfolders."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
@@ -66,6 +66,6 @@ int main(int argc, char* argv[])
     // Once the window shows, so that a folder's scan shows as it goes.
     const QStringList files = filesFromCommandLine(parser.positionalArguments(), QDir::currentPath());
     if (!files.isEmpty())
-        QTimer::singleShot(0, &window, [&window, files] { window.controller().dropFiles(files); });
+        QTimer::singleShot(0, &window, [&window, files] { window.controller().openFiles(files); });
     return app.exec();
 }

@@ -8,7 +8,9 @@
 #include "json/Error.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +44,8 @@ private slots:
     void browseForOutputFolder_data();
     void browseForOutputFolder();
     void helpMessage();
+    void keysPressAFocusedButton_data();
+    void keysPressAFocusedButton();
     void addFilesDialog();
     void wholeRun();
     void layoutCheckBoxes();
@@ -53,6 +57,7 @@ private slots:
     void skinAndTabOrder();
     void desktopYieldsAtMostEvery50Ms();
     void boxBeforeTheWindowShowsIsCentred();
+    void boxTextIsPlain();
     void unwritableStoreIsReported();
 
 private:
@@ -285,6 +290,29 @@ void TestForm1::helpMessage()
                       "(1) what you have and (2) what you want.\r\n\r\nhelp@zentavo.test" });
     QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
     QCOMPARE(m_platform->messages[0].icon, Platform::Icon::None);
+}
+
+void TestForm1::keysPressAFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void TestForm1::keysPressAFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Form1& form = start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* help = control<QPushButton>("PushButton2");
+    help->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(help, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTRY_COMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
 }
 
 void TestForm1::addFilesDialog()
@@ -542,6 +570,27 @@ void TestForm1::boxBeforeTheWindowShowsIsCentred()
                        .arg(shownAt.y())
                        .arg(shownAt.width())
                        .arg(shownAt.height())));
+}
+
+void TestForm1::boxTextIsPlain()
+{
+    // A file name that looks like markup shows as it is, and line breaks stay.
+    DesktopPlatform platform;
+    const QString text = "Cannot read \"/tmp/<b>gone.json\": No such file\nor folder";
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        shown = label->text();
+        format = label->textFormat();
+        box->close();
+    });
+    platform.showMessage(nullptr, "Application Error", text, Platform::Icon::Warning, Platform::Buttons::Ok);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
 }
 
 void TestForm1::unwritableStoreIsReported()

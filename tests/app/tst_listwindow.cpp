@@ -318,16 +318,17 @@ void TestListWindow::marksWhatBecameOfEachFile()
 
 void TestListWindow::filesFromTheCommandLine()
 {
-    // Relative names are taken from the working folder; a folder is scanned as a dropped one is.
-    makeTree(path("work"), { "a.json", "tree/b.json", "tree/~skip.json", "tree/deeper/c.json" });
+    // Relative names are taken from the working folder; a folder adds its JSON files, as "Add All" does.
+    makeTree(path("work"), { "a.json", "tree/b.json", "tree/~skip.json", "tree/deeper/c.json", "tree/notes.txt" });
     const QStringList files
         = filesFromCommandLine({ "a.json", "./tree/../tree", path("work/missing.json") }, path("work"));
     QCOMPARE(files,
         QStringList({ QDir::toNativeSeparators(path("work/a.json")), QDir::toNativeSeparators(path("work/tree")),
             QDir::toNativeSeparators(path("work/missing.json")) }));
-    start().controller().dropFiles(files);
+    start().controller().openFiles(files);
     QCOMPARE(
         items(), QStringList({ "work/a.json", "work/tree/b.json", "work/tree/deeper/c.json", "work/missing.json" }));
+    QCOMPARE(m_platform->messageTexts(), QStringList());
 }
 
 void TestListWindow::sampleFiles()
