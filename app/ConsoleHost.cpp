@@ -7,6 +7,29 @@
 
 #include <cmath>
 
+QString escapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        const bool control = unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0);
+        if (!control) {
+            escaped += c;
+            continue;
+        }
+        // BEL to CR have letters of their own; the others are octal, a byte of their UTF-8 at a time.
+        if (unit >= 0x07 && unit <= 0x0D) {
+            escaped += QLatin1Char('\\');
+            escaped += QLatin1Char("abtnvfr"[unit - 0x07]);
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            escaped += QStringLiteral("\\%1").arg(static_cast<uchar>(byte), 3, 8, QLatin1Char('0'));
+    }
+    return escaped;
+}
+
 ConsoleHost::ConsoleHost(Options options, std::FILE* errors)
     : m_options(std::move(options))
     , m_errors(errors)
@@ -94,7 +117,7 @@ void ConsoleHost::drawProgress()
                              .arg(m_fileCount)
                              .arg(m_fileName)
                              .arg(static_cast<int>(std::floor(m_percent)));
-    const QByteArray text = line.toLocal8Bit();
+    const QByteArray text = escapeControls(line).toLocal8Bit();
     // Spaces cover what a longer line before left behind.
     const int padding = std::max(0, m_drawnLength - static_cast<int>(text.size()));
     std::fprintf(m_errors, "\r%s%*s", text.constData(), padding, "");
@@ -121,6 +144,7 @@ void ConsoleHost::warn(const QString& text)
 
 void ConsoleHost::printLine(const QString& text)
 {
-    std::fprintf(m_errors, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), text.toLocal8Bit().constData());
+    std::fprintf(m_errors, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+        escapeControls(text).toLocal8Bit().constData());
     std::fflush(m_errors);
 }

@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+// `text` with its control characters written as ls writes them in file names (\n, \t, \033), so that a
+// name can neither steer the terminal nor split a message across lines.
+QString escapeControls(const QString& text);
+
 // The conversion host of the command-line converter: the files and options come from the command line,
 // progress goes to standard error when it is a terminal, and every problem is one line on standard error.
 // There is no pause and no event loop to yield to.

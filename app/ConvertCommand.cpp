@@ -38,8 +38,8 @@ QString programName()
 // What is wrong, and where to read how it is done: the whole help would bury the one line that matters.
 int failUsage(const QString& problem)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(programName()), problem.toLocal8Bit().constData(),
-        qPrintable(programName()));
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(programName()),
+        escapeControls(problem).toLocal8Bit().constData(), qPrintable(programName()));
     return usageError;
 }
 

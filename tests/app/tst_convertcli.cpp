@@ -135,6 +135,13 @@ void TestConvertCli::reportsFailedFilesAndGoesOn()
         "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
     QCOMPARE(lines[2], "zentavo-convert: Cannot write \"" + path("linked.csv").toUtf8() + "\": it is a symbolic link");
     QCOMPARE(readBytes(path("precious.txt")), QByteArray("keep me"));
+    // A name cannot steer the terminal or split its message.
+    const Outcome named = convert({ QString::fromUtf8("red\x1b[31m\nname\xc2\x85\t.json") });
+    QCOMPARE(named.exitCode, 1);
+    QVERIFY2(named.err.startsWith(
+                 "zentavo-convert: Cannot read \"" + path("red\\033[31m\\nname\\302\\205\\t.json").toUtf8() + "\": "),
+        named.err);
+    QCOMPARE(named.err.count('\n'), 1);
     QCOMPARE(readBytes(path("self.csv")), QByteArray(R"({"a":1})"));
     QCOMPARE(readBytes(path("good.csv")), QByteArray("a,\r\n1,\r\n"));
 }
