@@ -60,13 +60,15 @@ int runConvertCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Converts JSON files into CSV files: member names go to a header line, values to a data line;"
-                       " with --table, one row per record."
-                       "\nEach CSV file is named after its input file, with the extension \".csv\"."
+        QStringLiteral("Converts JSON files into CSV files: member names go to a header line, values to a data line"
+                       " (a text rule: values are cut at : { } [ ] and commas, and characters that are not ASCII"
+                       " written as \\uXXXX); with --table, one row per record."
+                       "\nEach CSV file is named after its input file, with the extension \".csv\"; an existing one"
+                       " is replaced, unless it is a symbolic link."
                        "\nThe input \"-\" is read from standard input; its CSV goes to standard output."));
     const QCommandLineOption delimiterOption(QStringLiteral("delimiter"),
-        QStringLiteral("The text placed after every field (default \",\")."), QStringLiteral("TEXT"),
-        QStringLiteral(","));
+        QStringLiteral("The text written after every field; with --table, between fields (default \",\")."),
+        QStringLiteral("TEXT"), QStringLiteral(","));
     const QCommandLineOption outputOption(QStringLiteral("output-dir"),
         QStringLiteral("Write every CSV file into DIR (default: beside its input)."), QStringLiteral("DIR"));
     const QCommandLineOption tableOption(QStringLiteral("table"),

@@ -22,6 +22,22 @@ class QPushButton;
 // The main window: the file list, the buttons that fill it and start the conversion, the delimiter and
 // save options, the output folder and the progress bar, at their fixed places. It passes what the user
 // does on to its controller and shows the state the controller reports.
+//
+// The controls keep the names they were given; what each is:
+//   PushButton2   "Help"                            the help box (WindowController::showHelp)
+//   ListView1     the file list                     drop files or folders, drag to reorder, Delete removes
+//   PushButton8   "Add JSON File(s)"                a file dialog (addFiles)
+//   PushButton9   "Add All JSON File(s) In Folder"  a folder's JSON files, subfolders too (addFolder)
+//   PushButton4   "Clear List"                      empties the list (clearList)
+//   PushButton5   "Load Sample/Example Files"       adds our sample files (loadSamples)
+//   Frame2        "CSV Delimiter"                   Option1 "Comma" to Option5 "Other"; Text2 the other one
+//   Frame5        "Save Option"                     Option6 "Save results to this folder:", with Text1 the
+//                                                   folder and PushButton1 "..." to browse for it (Frame6);
+//                                                   Option7 "Save results in folder of original file"
+//   Check1        "One row per record"              the records table instead of the two lines
+//   Check2        "UTF-8 BOM for Excel"             the byte-order mark first in every CSV
+//   PushButton7   "Start Converting"                the conversion run (startConverting)
+//   ProgressBar1  "Progress Bar"                    the run's progress and the file under way
 class Form1 : public QWidget
 {
     Q_OBJECT

@@ -51,6 +51,10 @@ void TestSettings::keysAndDefaults_data()
                                     << "";
     QTest::newRow("sample record") << Setting::Snapshot << "Zentavo/Snapshot"
                                    << "";
+    QTest::newRow("one row per record") << Setting::OneRowPerRecord << "Zentavo/OneRowPerRecord"
+                                        << "0";
+    QTest::newRow("UTF-8 BOM for Excel") << Setting::ExcelBom << "Zentavo/ExcelBom"
+                                         << "0";
 }
 
 void TestSettings::keysAndDefaults()
