@@ -36,7 +36,7 @@ QIcon loadMarkIcon(ItemMark::Result result)
     case ItemMark::Result::Converted:
         return QIcon::fromTheme(QStringLiteral("emblem-default"), drawnIcon(QStringLiteral(":/mark-converted.svg")));
     case ItemMark::Result::ConvertedWithWarning:
-        return QIcon::fromTheme(QStringLiteral("dialog-warning"), drawnIcon(QStringLiteral(":/mark-lenient.svg")));
+        return QIcon::fromTheme(QStringLiteral("dialog-warning"), drawnIcon(QStringLiteral(":/mark-warning.svg")));
     case ItemMark::Result::Failed:
         return QIcon::fromTheme(QStringLiteral("dialog-error"), drawnIcon(QStringLiteral(":/mark-failed.svg")));
     }

@@ -9,11 +9,13 @@ struct ItemMark
     enum class Result {
         None, // not converted in the last run, or no run yet
         Converted,
-        ConvertedWithWarning, // with something to know: the lenient reader met malformed JSON, or a table warning
+        // With something to know: malformed JSON read leniently, columns that do not line up, an encoding
+        // fault, a table's warning.
+        ConvertedWithWarning,
         Failed,
     };
     Result result = Result::None;
-    QString detail; // the CSV's path, the first complaint with its place, or why it failed
+    QString detail; // the CSV's path, and the warnings; or why it failed
 
     bool operator==(const ItemMark&) const = default;
 };
