@@ -40,8 +40,7 @@ void JsonCheck::take(std::string_view bytes)
         const auto stop = m_scanner.scan(bytes.data(), bytes.size(), false);
         if (stop.kind == Table::JsonScanner::Stop::Fault) {
             const char atByte = stop.offset < bytes.size() ? bytes[stop.offset] : ' ';
-            m_fault
-                = Fault { placeIn(bytes, stop.offset), Table::explainFault(m_scanner.fault(), atByte, m_firstBytes) };
+            m_fault = Fault { placeIn(bytes, stop.offset), m_scanner.fault(), atByte };
         } else {
             m_scanner.forget(bytes.size());
         }
@@ -62,7 +61,7 @@ void JsonCheck::finish()
         return;
     const auto stop = m_scanner.scan("", 0, true);
     if (stop.kind == Table::JsonScanner::Stop::Fault)
-        m_fault = Fault { m_place, m_scanner.fault() };
+        m_fault = Fault { m_place, m_scanner.fault(), ' ' };
 }
 
 QList<FileNote> JsonCheck::notes() const
@@ -71,7 +70,8 @@ QList<FileNote> JsonCheck::notes() const
     if (m_fault) {
         notes << FileNote { FileNote::Kind::Malformed,
             QStringLiteral("the JSON is malformed at %1: %2 (converted leniently)")
-                .arg(QString::fromStdString(m_fault->place.describe()), QString::fromStdString(m_fault->what)) };
+                .arg(QString::fromStdString(m_fault->place.describe()),
+                    QString::fromStdString(Table::explainFault(m_fault->what, m_fault->atByte, m_firstBytes))) };
     }
     if (m_notUtf8) {
         notes << FileNote { FileNote::Kind::Encoding,

@@ -37,6 +37,7 @@ private:
     {
         TextPlace place;
         std::string what;
+        char atByte; // explained once the first bytes are all known
     };
     TextPlace placeIn(std::string_view bytes, size_t offset) const;
 

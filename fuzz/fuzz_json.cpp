@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Main::FlattenFragment(fragment, u" | ", header, dataLine, openArray);
         if (text.size() < 4096)
             (void)reader.ReadErrors().size();
-        (void)reader.firstComplaint();
     }
     return 0;
 }

@@ -6,12 +6,43 @@
 #include "TableMemory.h"
 
 #include "table/JsonScanner.h"
+#include "table/JsonText.h"
 #include "table/TableLayout.h"
+#include "table/TextEncoding.h"
 #include "json/TextPlace.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+namespace {
+
+// UTF-16 bytes as UTF-8, by the book: a surrogate without its other half, or an odd last byte, is U+FFFD.
+std::string utf8FromUtf16(const std::string& bytes, bool littleEndian)
+{
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(littleEndian ? a | (b << 8) : (a << 8) | b);
+    }
+    std::string text;
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00
+            && units[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        Table::appendUtf8(text, code);
+    }
+    if (bytes.size() % 2 != 0)
+        Table::appendUtf8(text, 0xFFFD);
+    return text;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // a failed file writes nothing
         error = failure.what();
     }
+    if (json.compare(0, 2, "\xFF\xFE") == 0 || json.compare(0, 2, "\xFE\xFF") == 0)
+        json = utf8FromUtf16(json.substr(2), json[0] == '\xFF');
+    // A byte-order mark is no character of the text (UTF-16's own, then one in the text, are both skipped).
     if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
         json.erase(0, 3);
     const auto fault = Table::JsonScanner::findFault(json, true);
@@ -50,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!limited && error.rfind("nothing at", 0) != 0) {
         if (error.empty() != !fault)
             __builtin_trap(); // a table exactly when the JSON is valid
-        if (fault && error != TextPlace::of(json, fault->offset).describe() + ": " + fault->what)
+        const char atByte = fault && fault->offset < json.size() ? json[fault->offset] : ' ';
+        if (fault
+            && error
+                != TextPlace::of(json, fault->offset).describe() + ": "
+                    + Table::explainFault(fault->what, atByte, std::string_view(json).substr(0, 64)))
             __builtin_trap(); // the first fault, where the scanner finds it
     }
     if (!error.empty())

@@ -449,7 +449,7 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
             const auto b = static_cast<unsigned char>(c);
             // The fault is the character, where its sequence starts.
             if (b < m_utf8Low || b > m_utf8High)
-                return fail("invalid UTF-8", m_at >= m_utf8Seen ? m_at - m_utf8Seen : m_at);
+                return fail("invalid UTF-8", m_at - m_utf8Seen);
             ++m_utf8Seen;
             appendNameByte(c);
             m_utf8Low = 0x80;

@@ -68,9 +68,11 @@ public:
     // Follows the next top-level value: stops before it.
     void followTop() { m_followTop = true; }
 
-    // The text before `offset` is gone; what followed starts at 0.
+    // The text before `offset` (at most position()) is gone; what followed starts at 0.
     void forget(size_t offset) { m_at -= offset; }
-    size_t position() const { return m_at; }
+    // Where the text the scanner still needs starts: where it stands, or the start of the character it
+    // stands in (whose place a fault in it names).
+    size_t position() const { return m_state == State::Utf8 ? m_at - m_utf8Seen : m_at; }
 
     const std::string& fault() const { return m_fault; }
     // Containers open around the scanner, outermost first; followed ones know their steps.

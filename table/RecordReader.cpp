@@ -66,8 +66,12 @@ void RecordReader::readAll()
         readWindows();
     } catch (const ReadFailure& failure) {
         const bool inWindow = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length;
-        throw TableError(placeOf(failure.at).describe() + ": "
-            + explainFault(failure.what, inWindow ? *failure.at : ' ', m_firstBytes));
+        const char atByte = inWindow ? *failure.at : ' ';
+        const TextPlace place = placeOf(failure.at);
+        // What the input may be instead is told by its first bytes: read that far.
+        while (atByte == '\0' && m_firstBytes.size() < firstBytesKept && !m_ended)
+            fill(m_length + firstBytesKept);
+        throw TableError(place.describe() + ": " + explainFault(failure.what, atByte, m_firstBytes));
     }
     m_summary.records = table().records();
     if (m_pointer && !m_pointer->empty() && m_summary.records == 0)
@@ -152,8 +156,10 @@ size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t s
         const size_t got = m_in.read(buffer.data() + length, size - length);
         if (got == 0)
             m_ended = true;
-        if (m_firstBytes.size() < firstBytesKept)
-            m_firstBytes.append(buffer.data() + length, std::min(got, firstBytesKept - m_firstBytes.size()));
+        // Those of the text, after a byte-order mark.
+        const size_t firstBytesWanted = firstBytesKept + 3;
+        if (m_firstBytes.size() < firstBytesWanted)
+            m_firstBytes.append(buffer.data() + length, std::min(got, firstBytesWanted - m_firstBytes.size()));
         length += got;
         m_read += got;
     }
@@ -166,6 +172,7 @@ void RecordReader::skipByteOrderMark()
     if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length - 3);
         m_length -= 3;
+        m_firstBytes.erase(0, 3);
     }
     if (m_length >= 3 || m_ended)
         m_atStart = false;

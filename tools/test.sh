@@ -2,13 +2,13 @@
 # Builds and runs every test: a formatting check of the C++ files, short fuzz runs of the JSON reader and
 # the records table, the test suite in a release build, and the test suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
-#   ZENTAVO_FUZZ_SECONDS (default 30 for each target; 0 skips the fuzz runs)
+#   ZENTAVO_FUZZ_SECONDS (default 20 for each target; 0 skips the fuzz runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh clang clang-format libclang-rt-14-dev xvfb xauth python3 desktop-file-utils appstream
 jobs=$(nproc)
-fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-30}
+fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-20}
 
 echo "== Formatting (.clang-format)"
 # Every C++ file as the repository's .clang-format lays it out; `clang-format -i FILE` mends one.
@@ -22,7 +22,7 @@ fi
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DZENTAVO_FUZZ=ON -DZENTAVO_TESTS=OFF > /dev/null
-    cmake --build build-fuzz --parallel "$jobs" --target fuzz_json fuzz_table
+    cmake --build build-fuzz --parallel "$jobs" --target fuzz_json fuzz_table fuzz_check
     # fuzz TARGET SEEDS...: runs one target for the set time from a fresh corpus.
     fuzz() {
         local target=$1 corpus
@@ -36,6 +36,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     fuzz fuzz_json fuzz/seeds tests/data/json
     echo "== Fuzzing the records table for ${fuzz_seconds}s"
     fuzz fuzz_table fuzz/table-seeds
+    echo "== Fuzzing the two-line layout's strict check for ${fuzz_seconds}s"
+    fuzz fuzz_check fuzz/seeds tests/data/json
 fi
 
 echo "== Release build and tests"
