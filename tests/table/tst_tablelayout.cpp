@@ -312,6 +312,15 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
+    QTest::newRow("a character cut short: named where it starts")
+        << QByteArray("{\"abcdefghijklm\":\"\xE2\x82x\"}") << "line 1, column 19: invalid UTF-8";
+    QTest::newRow("a Latin-1 letter") << QByteArray("{\"a\":\"caf\xE9\"}") << "line 1, column 10: invalid UTF-8";
+    QTest::newRow("UTF-16 without a byte-order mark, little-endian") << QByteArray("[\0{\0\"\0a\0\"\0:\0"
+                                                                                   "1\0}\0]\0",
+        18) << "line 1, column 2: looks like UTF-16 without a byte-order mark";
+    QTest::newRow("UTF-16 without a byte-order mark, big-endian") << QByteArray("\0[\0{\0\"\0a\0\"\0:\0"
+                                                                                "1\0}\0]",
+        18) << "line 1, column 1: looks like UTF-16 without a byte-order mark";
 }
 
 void TestTableLayout::refusesWhatIsNotStrictJson()
