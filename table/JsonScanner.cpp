@@ -424,21 +424,12 @@ JsonScanner::Stop JsonScanner::scan(const char* text, size_t size, bool ended)
                 ++m_at;
                 continue;
             }
-            if (b >= 0xC2 && b <= 0xDF) {
-                m_utf8Left = 1;
-                m_utf8Low = 0x80;
-                m_utf8High = 0xBF;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                m_utf8Left = 2;
-                m_utf8Low = b == 0xE0 ? 0xA0 : 0x80;
-                m_utf8High = b == 0xED ? 0x9F : 0xBF;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                m_utf8Left = 3;
-                m_utf8Low = b == 0xF0 ? 0x90 : 0x80;
-                m_utf8High = b == 0xF4 ? 0x8F : 0xBF;
-            } else {
+            const Utf8Lead lead = utf8Lead(b);
+            if (lead.continuations == 0)
                 return fail("invalid UTF-8", m_at);
-            }
+            m_utf8Left = lead.continuations;
+            m_utf8Low = lead.low;
+            m_utf8High = lead.high;
             appendNameByte(static_cast<char>(b));
             m_state = State::Utf8;
             m_utf8Seen = 1;

@@ -51,7 +51,7 @@ size_t firstInvalidUtf8(std::string_view bytes)
 {
     if (simdjson::validate_utf8(bytes.data(), bytes.size()))
         return std::string_view::npos;
-    // The same ranges as the strict scanner: no overlong forms, no surrogates, nothing past U+10FFFF.
+    // The strict scanner's rule, to name the same byte.
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     for (size_t at = 0; at < bytes.size();) {
         const unsigned char lead = b[at];
@@ -59,22 +59,9 @@ size_t firstInvalidUtf8(std::string_view bytes)
             ++at;
             continue;
         }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return at;
-        }
-        if (at + length > bytes.size() || b[at + 1] < low || b[at + 1] > high)
+        const Utf8Lead expected = utf8Lead(lead);
+        const size_t length = 1 + expected.continuations;
+        if (length == 1 || at + length > bytes.size() || b[at + 1] < expected.low || b[at + 1] > expected.high)
             return at;
         for (size_t i = 2; i < length; ++i) {
             if ((b[at + i] & 0xC0) != 0x80)
