@@ -556,7 +556,7 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
     QTest::newRow("whitespace only") << QByteArray(" \r\n\t") << "," << QStringList { "no JSON values" };
     QTest::newRow("UTF-16 without a byte-order mark") << QByteArray("{\0\"\0a\0\"\0:\0"
                                                                     "1\0}\0",
-        16) << "," << malformed("line 1, column 2: looks like UTF-16 without a byte-order mark");
+        14) << "," << malformed("line 1, column 2: looks like UTF-16 without a byte-order mark");
     QTest::newRow("UTF-16 with a lone surrogate")
         << utf16(R"({"a":"xy"})", true).insert(14, QByteArray("\x00\xD8", 2)) << ","
         << QStringList { "line 1, column 7 is not UTF-16 (read as U+FFFD)" };
