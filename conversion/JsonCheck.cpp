@@ -36,11 +36,14 @@ void JsonCheck::take(std::string_view bytes)
         m_hasContent = bytes.find_first_not_of(" \t\r\n") != std::string_view::npos;
     if (m_firstBytes.size() < firstBytesKept)
         m_firstBytes.append(bytes.substr(0, firstBytesKept - m_firstBytes.size()));
+    // The character at a fault, which may say more of it, can go on in the next block.
+    if (m_fault && m_fault->atFault.size() < 4)
+        m_fault->atFault.append(bytes.substr(0, 4 - m_fault->atFault.size()));
     if (!m_fault) {
         const auto stop = m_scanner.scan(bytes.data(), bytes.size(), false);
         if (stop.kind == Table::JsonScanner::Stop::Fault) {
-            const char atByte = stop.offset < bytes.size() ? bytes[stop.offset] : ' ';
-            m_fault = Fault { placeIn(bytes, stop.offset), m_scanner.fault(), atByte };
+            m_fault
+                = Fault { placeIn(bytes, stop.offset), m_scanner.fault(), std::string(bytes.substr(stop.offset, 4)) };
         } else {
             m_scanner.forget(bytes.size());
         }
@@ -61,7 +64,7 @@ void JsonCheck::finish()
         return;
     const auto stop = m_scanner.scan("", 0, true);
     if (stop.kind == Table::JsonScanner::Stop::Fault)
-        m_fault = Fault { m_place, m_scanner.fault(), ' ' };
+        m_fault = Fault { m_place, m_scanner.fault(), {} };
 }
 
 QList<FileNote> JsonCheck::notes() const
@@ -71,7 +74,7 @@ QList<FileNote> JsonCheck::notes() const
         notes << FileNote { FileNote::Kind::Malformed,
             QStringLiteral("the JSON is malformed at %1: %2 (converted leniently)")
                 .arg(QString::fromStdString(m_fault->place.describe()),
-                    QString::fromStdString(Table::explainFault(m_fault->what, m_fault->atByte, m_firstBytes))) };
+                    QString::fromStdString(Table::explainFault(m_fault->what, m_fault->atFault, m_firstBytes))) };
     }
     if (m_notUtf8) {
         notes << FileNote { FileNote::Kind::Encoding,

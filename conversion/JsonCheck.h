@@ -37,7 +37,7 @@ private:
     {
         TextPlace place;
         std::string what;
-        char atByte; // explained once the first bytes are all known
+        std::string atFault; // the bytes there, explained once the first bytes are all known
     };
     TextPlace placeIn(std::string_view bytes, size_t offset) const;
 

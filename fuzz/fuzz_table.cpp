@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!limited && error.rfind("nothing at", 0) != 0) {
         if (error.empty() != !fault)
             __builtin_trap(); // a table exactly when the JSON is valid
-        const char atByte = fault && fault->offset < json.size() ? json[fault->offset] : ' ';
         if (fault
             && error
                 != TextPlace::of(json, fault->offset).describe() + ": "
-                    + Table::explainFault(fault->what, atByte, std::string_view(json).substr(0, 64)))
+                    + Table::explainFault(fault->what, std::string_view(json).substr(fault->offset, 4),
+                        std::string_view(json).substr(0, 64)))
             __builtin_trap(); // the first fault, where the scanner finds it
     }
     if (!error.empty())

@@ -66,12 +66,18 @@ void RecordReader::readAll()
         readWindows();
     } catch (const ReadFailure& failure) {
         const bool inWindow = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length;
-        const char atByte = inWindow ? *failure.at : ' ';
         const TextPlace place = placeOf(failure.at);
-        // What the input may be instead is told by its first bytes: read that far.
-        while (atByte == '\0' && m_firstBytes.size() < firstBytesKept && !m_ended)
-            fill(m_length + firstBytesKept);
-        throw TableError(place.describe() + ": " + explainFault(failure.what, atByte, m_firstBytes));
+        std::string atFault;
+        if (inWindow) {
+            // What the input may be instead is told by the character at the fault and the input's first
+            // bytes: read that far.
+            const auto offset = static_cast<size_t>(failure.at - m_buffer.data());
+            while (!m_ended
+                && (m_length - offset < 4 || (m_buffer[offset] == '\0' && m_firstBytes.size() < firstBytesKept)))
+                fill(m_length + firstBytesKept);
+            atFault.assign(m_buffer.data() + offset, std::min<size_t>(4, m_length - offset));
+        }
+        throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_firstBytes));
     }
     m_summary.records = table().records();
     if (m_pointer && !m_pointer->empty() && m_summary.records == 0)

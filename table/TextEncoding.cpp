@@ -39,12 +39,24 @@ bool looksLikeUtf16(std::string_view firstBytes)
     return evenNul != oddNul;
 }
 
-std::string explainFault(std::string what, char atByte, std::string_view firstBytes)
+std::string explainFault(std::string what, std::string_view atFault, std::string_view firstBytes)
 {
+    if (atFault.empty())
+        return what;
     // No JSON holds a NUL byte, which is every other byte of UTF-16's ASCII.
-    if (atByte == '\0' && looksLikeUtf16(firstBytes))
+    if (atFault[0] == '\0' && looksLikeUtf16(firstBytes))
         return "looks like UTF-16 without a byte-order mark";
-    return what;
+    const auto lead = static_cast<unsigned char>(atFault[0]);
+    if (lead < 0x80)
+        return what;
+    // Only what the known bytes prove: a character cut short by their end may yet be whole.
+    const Utf8Lead expected = utf8Lead(lead);
+    bool invalid = expected.continuations == 0;
+    for (size_t i = 1; !invalid && i <= expected.continuations && i < atFault.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(atFault[i]);
+        invalid = i == 1 ? byte < expected.low || byte > expected.high : (byte & 0xC0) != 0x80;
+    }
+    return invalid ? "invalid UTF-8" : what;
 }
 
 size_t firstInvalidUtf8(std::string_view bytes)

@@ -27,9 +27,10 @@ TextEncoding encodingOf(std::string_view bytes);
 // Whether the first bytes of a file look like UTF-16 without a byte-order mark: every other byte NUL.
 bool looksLikeUtf16(std::string_view firstBytes);
 
-// Why a file is not JSON, for a fault `what` met at the byte `atByte`: a NUL byte in a file that looks like
-// UTF-16 says that instead.
-std::string explainFault(std::string what, char atByte, std::string_view firstBytes);
+// Why a file is not JSON, for a fault `what` met where `atFault` starts (the bytes from there on, as many
+// as are known): at a NUL byte in a file that looks like UTF-16, that; at a byte that cannot start a
+// UTF-8 character, "invalid UTF-8".
+std::string explainFault(std::string what, std::string_view atFault, std::string_view firstBytes);
 
 // Where the first sequence of `bytes` that is not UTF-8 starts (npos: none). A sequence cut short by the
 // end counts as invalid.

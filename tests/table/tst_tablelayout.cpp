@@ -307,7 +307,7 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << "line 52, column 8: expected a value";
     QTest::newRow("after a number, among line ends")
         << QByteArray("\t\t2" + QByteArray(52, '\r') + "  \x90  \x00\n\x00\r\r\xc7\xc7\r")
-        << "line 53, column 3: expected a value";
+        << "line 53, column 3: invalid UTF-8";
     QTest::newRow("a value right after a string in an array")
         << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
     QTest::newRow("an overlong UTF-8 sequence")
@@ -315,6 +315,10 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
     QTest::newRow("a character cut short: named where it starts")
         << QByteArray("{\"abcdefghijklm\":\"\xE2\x82x\"}") << "line 1, column 19: invalid UTF-8";
     QTest::newRow("a Latin-1 letter") << QByteArray("{\"a\":\"caf\xE9\"}") << "line 1, column 10: invalid UTF-8";
+    QTest::newRow("a Latin-1 letter where a value goes")
+        << QByteArray("{\"a\":\xE9}") << "line 1, column 6: invalid UTF-8";
+    QTest::newRow("a UTF-8 letter where a value goes")
+        << QByteArray("{\"a\":\xC3\xA9}") << "line 1, column 6: expected a value";
     QTest::newRow("UTF-16 without a byte-order mark, little-endian") << QByteArray("[\0{\0\"\0a\0\"\0:\0"
                                                                                    "1\0}\0]\0",
         18) << "line 1, column 2: looks like UTF-16 without a byte-order mark";
