@@ -166,7 +166,7 @@ void RecordReader::readLargeObject()
             scanner.pass();
             continue;
         }
-        auto table = std::make_unique<TableBuilder>(m_options, m_scratch);
+        auto table = std::make_unique<TableBuilder>(m_options, m_scratch, m_table.rowsKept());
         m_flattener.setTable(table.get());
         readArrayAt(scanner, stop.offset);
         m_flattener.setTable(&m_table);

@@ -186,11 +186,11 @@ void RecordFlattener::scalarRecord(std::string_view text)
     m_key = "value";
     ++m_count.records;
     if (text == "true" || text == "false")
-        setCell(text, true, false);
+        setCell(text, CellKind::Boolean, false);
     else if (text == "null")
-        setCell(std::string_view(""), false, false);
+        setCell(std::string_view(""), CellKind::Null, false);
     else if (isJsonNumber(text))
-        setCell(text, true, false);
+        setCell(text, CellKind::Number, false);
     else
         failAt(text.front() == 't' || text.front() == 'f' || text.front() == 'n' ? "invalid literal" : "invalid number",
             text.data());
@@ -230,10 +230,10 @@ void RecordFlattener::check(simdjson::error_code error, const char* context) con
         failAt(describe(error, context), here());
 }
 
-void RecordFlattener::setCell(std::string_view cell, bool literal, bool holdsSeparator)
+void RecordFlattener::setCell(std::string_view cell, CellKind kind, bool holdsSeparator)
 {
     if (m_table)
-        m_table->setCell(m_key, cell, literal, holdsSeparator);
+        m_table->setCell(m_key, cell, kind, holdsSeparator);
 }
 
 template <typename Value>
@@ -267,7 +267,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         }
         m_key.resize(base);
         if (empty && hasPrefix)
-            setCell("{}", false, holdsSeparator);
+            setCell("{}", CellKind::Container, holdsSeparator);
         return;
     }
     case ondemand::json_type::array: {
@@ -290,11 +290,11 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         }
         m_key.resize(base);
         if (index == 0)
-            setCell("[]", false, holdsSeparator);
+            setCell("[]", CellKind::Container, holdsSeparator);
         return;
     }
     case ondemand::json_type::string:
-        setCell(stringOf(value), false, holdsSeparator);
+        setCell(stringOf(value), CellKind::Text, holdsSeparator);
         return;
     case ondemand::json_type::number: {
         // Kept exactly as written: no number is changed by passing through.
@@ -304,13 +304,13 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         token = trimmed(token);
         if (!isJsonNumber(token))
             failAt("invalid number", token.data());
-        setCell(token, true, holdsSeparator);
+        setCell(token, CellKind::Number, holdsSeparator);
         return;
     }
     case ondemand::json_type::boolean: {
         bool truth = false;
         check(value.get_bool().get(truth), "invalid literal");
-        setCell(truth ? "true" : "false", true, holdsSeparator);
+        setCell(truth ? "true" : "false", CellKind::Boolean, holdsSeparator);
         return;
     }
     case ondemand::json_type::null: {
@@ -318,7 +318,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         check(value.is_null().get(null), "invalid literal");
         if (!null)
             failAt("invalid literal", here());
-        setCell(std::string_view(""), false, holdsSeparator);
+        setCell(std::string_view(""), CellKind::Null, holdsSeparator);
         return;
     }
     }

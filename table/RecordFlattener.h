@@ -60,7 +60,7 @@ private:
     void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
     void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
-    void setCell(std::string_view cell, bool literal, bool holdsSeparator);
+    void setCell(std::string_view cell, CellKind kind, bool holdsSeparator);
     // simdjson refuses a lone surrogate; such a string is unescaped here, the surrogate as U+FFFD.
     std::string_view repaired(const char* afterQuote);
     // Where reading stands, for a failure's place.

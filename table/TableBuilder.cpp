@@ -88,8 +88,9 @@ uint32_t getLength(std::string_view bytes)
 
 } // namespace
 
-TableBuilder::TableBuilder(const TableOptions& options, ScratchFactory scratch)
+TableBuilder::TableBuilder(const TableOptions& options, ScratchFactory scratch, Rows rows)
     : m_fields(options.delimiter)
+    , m_rowsKept(rows)
     , m_scratchFactory(std::move(scratch))
     , m_memoryLimit(options.rowMemory)
     // Numbers and literals are made of these; a delimiter starting with none of them never needs them quoted.
@@ -120,8 +121,9 @@ bool TableBuilder::startsFormula(std::string_view text) const
     return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-void TableBuilder::setCell(std::string_view key, std::string_view cell, bool literal, bool nameHoldsSeparator)
+void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind kind, bool nameHoldsSeparator)
 {
+    const bool literal = kind == CellKind::Number || kind == CellKind::Boolean;
     const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
     m_nextColumn = column + 1;
     Cell& slot = m_cells[column];
@@ -131,11 +133,12 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, bool lit
         if (slot.values++ == 1 && !m_warned[column])
             m_repeated.push_back(column);
         slot.text = cell;
+        slot.kind = kind;
         slot.plain = literal && m_literalsArePlain;
         slot.guarded = guarded;
         slot.nameHoldsSeparator = slot.nameHoldsSeparator || nameHoldsSeparator;
     } else {
-        slot = Cell { m_record, cell, literal && m_literalsArePlain, guarded, nameHoldsSeparator, 1 };
+        slot = Cell { m_record, cell, kind, literal && m_literalsArePlain, guarded, nameHoldsSeparator, 1 };
     }
     m_cellBytes += cell.size() + (guarded ? 1 : 0);
 }
@@ -177,16 +180,10 @@ void TableBuilder::noteLoneSurrogate(const std::string& place)
         TableWarning { TableWarning::Kind::LoneSurrogate, place + ": a lone surrogate was written as U+FFFD" });
 }
 
-void TableBuilder::endRecord()
+char* TableBuilder::writeCsvRow(char* out, size_t width)
 {
-    const size_t width = m_keys.size();
-    const size_t start = m_rowLength;
-    // Room for the longest the row can be (every cell quoted with every byte a quote), then written in place.
+    const char* const start = out;
     const std::string& delimiter = m_fields.delimiter();
-    const size_t room = start + 2 * m_cellBytes + width * (2 + delimiter.size()) + 2;
-    if (m_rowText.size() < room)
-        m_rowText.resize(std::max(room, 2 * m_rowText.size()));
-    char* out = m_rowText.data() + start;
     for (size_t column = 0; column < width; ++column) {
         if (column > 0) {
             std::memcpy(out, delimiter.data(), delimiter.size());
@@ -197,12 +194,45 @@ void TableBuilder::endRecord()
             out = writeField(out, cell);
     }
     // A line that is one empty field reads as no line at all to many CSV readers.
-    if (width == 1 && out == m_rowText.data() + start) {
+    if (width == 1 && out == start) {
         *out++ = '"';
         *out++ = '"';
     }
     *out++ = '\r';
     *out++ = '\n';
+    return out;
+}
+
+// Each cell as its kind, then, for one with text, its length (4 bytes, little-endian) and its text.
+char* TableBuilder::writeCellRow(char* out, size_t width)
+{
+    for (size_t column = 0; column < width; ++column) {
+        const Cell& cell = m_cells[column];
+        if (cell.record != m_record) {
+            *out++ = static_cast<char>(CellKind::Absent);
+            continue;
+        }
+        *out++ = static_cast<char>(cell.kind);
+        const auto length = static_cast<uint32_t>(cell.text.size());
+        for (int shift = 0; shift < 32; shift += 8)
+            *out++ = static_cast<char>((length >> shift) & 0xFF);
+        std::memcpy(out, cell.text.data(), cell.text.size());
+        out += cell.text.size();
+    }
+    return out;
+}
+
+void TableBuilder::endRecord()
+{
+    const size_t width = m_keys.size();
+    const size_t start = m_rowLength;
+    // Room for the longest the row can be (as CSV, every cell quoted with every byte a quote; as cells,
+    // five bytes before each), then written in place.
+    const size_t room = start + 2 * m_cellBytes + width * (5 + m_fields.delimiter().size()) + 2;
+    if (m_rowText.size() < room)
+        m_rowText.resize(std::max(room, 2 * m_rowText.size()));
+    char* const begin = m_rowText.data() + start;
+    char* const out = m_rowsKept == Rows::Csv ? writeCsvRow(begin, width) : writeCellRow(begin, width);
     m_rowLength = static_cast<size_t>(out - m_rowText.data());
     const size_t length = m_rowLength - start;
     if (m_segments.empty() || m_segments.back().width != width)
@@ -232,16 +262,31 @@ void TableBuilder::spillRows()
     m_lengths.clear();
 }
 
-void TableBuilder::finish(OutputBytes& out)
+bool TableBuilder::finishes()
 {
     if (m_rows == 0) {
         m_warnings.push_back(TableWarning { TableWarning::Kind::NoRecords, "no records" });
-        return;
+        return false;
     }
     if (m_keys.empty()) {
         m_warnings.push_back(TableWarning { TableWarning::Kind::NoFields, "the records have no fields" });
-        return;
+        return false;
     }
+    return true;
+}
+
+void TableBuilder::finish(RowSink& sink)
+{
+    if (!finishes())
+        return;
+    sink.header(m_keys);
+    handRows(sink);
+}
+
+void TableBuilder::finish(OutputBytes& out)
+{
+    if (!finishes())
+        return;
     std::string header;
     for (size_t column = 0; column < m_keys.size(); ++column) {
         if (column > 0)
@@ -254,6 +299,38 @@ void TableBuilder::finish(OutputBytes& out)
     header += "\r\n";
     out.write(header);
     copyRows(out);
+}
+
+void TableBuilder::handRows(RowSink& sink)
+{
+    if (m_rowFile) {
+        m_rowFile->rewind();
+        m_lengthFile->rewind();
+    }
+    ScratchReader rows(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength));
+    ScratchReader lengths(m_lengthFile.get(), m_lengths);
+    std::vector<CellView> cells(m_keys.size());
+    std::string row;
+    std::string length;
+    for (uint64_t at = 0; at < m_rows; ++at) {
+        lengths.readInto(length, 4);
+        rows.readInto(row, getLength(length));
+        // Cells past the row's end are of the columns that came after it.
+        std::string_view rest = row;
+        for (CellView& cell : cells) {
+            cell = CellView {};
+            if (rest.empty())
+                continue;
+            cell.kind = static_cast<CellKind>(rest.front());
+            rest.remove_prefix(1);
+            if (cell.kind == CellKind::Absent)
+                continue;
+            const uint32_t size = getLength(rest.substr(0, 4));
+            cell.text = rest.substr(4, size);
+            rest.remove_prefix(4 + size);
+        }
+        sink.row(cells);
+    }
 }
 
 void TableBuilder::copyRows(OutputBytes& out)

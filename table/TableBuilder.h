@@ -13,6 +13,23 @@
 
 namespace Table {
 
+// A cell as a table's rows give it to a RowSink: its kind, and its text as the JSON had it (a string
+// unescaped; a number as written; "true", "false", "{}", "[]"; empty for null and absent cells).
+struct CellView
+{
+    CellKind kind = CellKind::Absent;
+    std::string_view text;
+};
+
+// Takes a finished table a row at a time: the header first, then every row, as wide as the header.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual void header(const std::vector<std::string>& keys) = 0;
+    virtual void row(const std::vector<CellView>& cells) = 0;
+};
+
 // Builds a records table a row at a time. The header, the union of all keys in the order first seen,
 // comes first in the table but is known only at the end: rows are kept as they come (in memory, then in
 // a scratch file once they grow large) with as many fields as there were columns when each was made,
@@ -20,33 +37,41 @@ namespace Table {
 class TableBuilder
 {
 public:
+    // How rows are kept: as CSV lines, ready to copy, or as typed cells for a RowSink.
+    enum class Rows { Csv, Cells };
+
     // The delimiter (not empty), the row memory (rows spill to a scratch file once more than that many
     // bytes of them are held) and the guarding of formulas come from `options`.
-    TableBuilder(const TableOptions& options, ScratchFactory scratch);
+    TableBuilder(const TableOptions& options, ScratchFactory scratch, Rows rows = Rows::Csv);
     ~TableBuilder();
 
     // One record: its cells by key. A key given twice in a record keeps the later cell, and a warning
     // says so, once a column. The cell's text is not copied: it must stay as it is until endRecord().
-    // `literal`: the cell is a number, true or false, which needs quotes only with a delimiter that could
-    // be in it, and is never guarded. `nameHoldsSeparator`: one of the names joined into the key holds
-    // the key separator, so another path may have given the same key.
-    void setCell(std::string_view key, std::string_view cell, bool literal = false, bool nameHoldsSeparator = false);
+    // A number, true or false needs quotes only with a delimiter that could be in it, and is never
+    // guarded. `nameHoldsSeparator`: one of the names joined into the key holds the key separator, so
+    // another path may have given the same key.
+    void setCell(
+        std::string_view key, std::string_view cell, CellKind kind = CellKind::Text, bool nameHoldsSeparator = false);
     void endRecord();
     // The first string written as U+FFFD for a lone surrogate, at `place` ("line 1, column 8").
     void noteLoneSurrogate(const std::string& place);
 
+    Rows rowsKept() const { return m_rowsKept; }
     // Records ended so far.
     uint64_t records() const { return m_rows; }
     const std::vector<TableWarning>& warnings() const { return m_warnings; }
 
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
+    // Hands the header and every row to `sink` (rows kept as cells). No records: nothing at all.
+    void finish(RowSink& sink);
 
 private:
     struct Cell
     {
         uint64_t record = 0; // the record it belongs to; older ones are empty
         std::string_view text;
+        CellKind kind = CellKind::Text;
         bool plain = false; // needs no quotes
         bool guarded = false; // written after a "'"
         bool nameHoldsSeparator = false; // of any value it got in the record
@@ -68,11 +93,17 @@ private:
     size_t columnFor(std::string_view key);
     bool startsFormula(std::string_view text) const;
     char* writeField(char* out, const Cell& cell);
+    // The row of the record's cells, at `out`, in the way rows are kept; returns its end.
+    char* writeCsvRow(char* out, size_t width);
+    char* writeCellRow(char* out, size_t width);
+    bool finishes(); // whether there is a table to finish; warns when not
     void warnOfRepeatedValues();
     void spillRows();
     void copyRows(OutputBytes& out);
+    void handRows(RowSink& sink);
 
     CsvFieldWriter m_fields;
+    Rows m_rowsKept;
     ScratchFactory m_scratchFactory;
     size_t m_memoryLimit;
 

@@ -15,19 +15,23 @@ bool isRecordsPointer(const std::string& pointer)
     return parsePointer(pointer).has_value();
 }
 
-TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
-    const ProgressFunction& progress)
+namespace {
+
+// Reads the records and hands the finished table to `finish`.
+template <typename Finish>
+TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
+    const ScratchFactory& scratch, const ProgressFunction& progress, Finish finish)
 {
     Utf8Input text(in);
     // Progress counts the input's own bytes, whatever their encoding.
     const ProgressFunction inputProgress
         = progress ? [&](uint64_t) { progress(text.bytesRead()); } : ProgressFunction();
-    TableBuilder table(options, scratch);
+    TableBuilder table(options, scratch, rows);
     RecordFlattener flattener(options);
     RecordReader reader(text, flattener, table, options, scratch, inputProgress);
     reader.readAll();
     TableBuilder& result = reader.table();
-    result.finish(out);
+    finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
     if (const auto& bad = text.firstBadUnit()) {
@@ -35,6 +39,22 @@ TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& op
             TableWarning { TableWarning::Kind::NotUtf16, bad->describe() + " is not UTF-16 (read as U+FFFD)" });
     }
     return summary;
+}
+
+} // namespace
+
+TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
+    const ProgressFunction& progress)
+{
+    return readTable(
+        in, TableBuilder::Rows::Csv, options, scratch, progress, [&](TableBuilder& table) { table.finish(out); });
+}
+
+TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,
+    const ProgressFunction& progress)
+{
+    return readTable(
+        in, TableBuilder::Rows::Cells, options, scratch, progress, [&](TableBuilder& table) { table.finish(sink); });
 }
 
 } // namespace Table

@@ -28,6 +28,16 @@ struct TableOptions
     bool guardFormulas = false;
 };
 
+// What a cell of the table held in the JSON; a workbook keeps it as the cell's type.
+enum class CellKind : unsigned char {
+    Absent, // the record has no such key
+    Text, // a string
+    Number, // as written in the JSON
+    Boolean, // "true" or "false"
+    Null,
+    Container, // "{}" or "[]"
+};
+
 // Something true of a table that its reader should know; the table was written.
 struct TableWarning
 {
@@ -70,6 +80,13 @@ bool isRecordsPointer(const std::string& pointer);
 // character that cannot continue valid JSON, for input that is not strict JSON or not UTF-8, and
 // whatever the streams throw. Reads in windows of a few megabytes, whatever the input's size.
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
+    const ProgressFunction& progress = {});
+
+class RowSink;
+
+// The same table, its header and rows handed to `sink` as typed cells (the delimiter and the guarding of
+// formulas play no part). Throws what the sink throws, too.
+TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress = {});
 
 } // namespace Table
