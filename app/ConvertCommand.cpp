@@ -74,6 +74,10 @@ int runConvertCommand(const QStringList& arguments)
     const QCommandLineOption tableOption(QStringLiteral("table"),
         QStringLiteral("One row per record: a header of every key (nested ones joined with the key separator), "
                        "fields between delimiters, quoted as RFC 4180 asks. The input must be strict JSON."));
+    const QCommandLineOption workbookOption(QStringLiteral("xlsx"),
+        QStringLiteral("Write an Excel workbook (.xlsx) in place of a CSV file: one row per record, as --table "
+                       "finds them, every cell of its JSON type (text stays text, numbers a cell holds exactly are "
+                       "numbers)."));
     const QCommandLineOption keySeparatorOption(QStringLiteral("key-separator"),
         QStringLiteral("With --table: joins the names of nested keys (default \".\")."), QStringLiteral("TEXT"),
         QStringLiteral("."));
@@ -95,6 +99,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(delimiterOption);
     parser.addOption(outputOption);
     parser.addOption(tableOption);
+    parser.addOption(workbookOption);
     parser.addOption(keySeparatorOption);
     parser.addOption(recordsOption);
     parser.addOption(guardOption);
@@ -125,14 +130,25 @@ int runConvertCommand(const QStringList& arguments)
     for (const QString& file : files)
         options.files << (file == Main::standardStreamItem ? file : QFileInfo(file).absoluteFilePath());
     options.delimiter = parser.value(delimiterOption);
-    options.csv.layout = parser.isSet(tableOption) ? Main::CsvLayout::Table : Main::CsvLayout::TwoLines;
+    const bool workbook = parser.isSet(workbookOption);
+    // A workbook is a table of records; what shapes a CSV file's text has no meaning there.
+    for (const QCommandLineOption* option : { &delimiterOption, &bomOption, &guardOption }) {
+        if (workbook && parser.isSet(*option))
+            return failUsage(QStringLiteral("--%1 has no meaning with --xlsx").arg(option->names().constLast()));
+    }
+    if (workbook && parser.isSet(tableOption))
+        return failUsage(QStringLiteral("--xlsx writes one row per record already; leave out --table"));
+    const bool records = workbook || parser.isSet(tableOption);
+    options.csv.layout = workbook   ? Main::CsvLayout::Workbook
+        : parser.isSet(tableOption) ? Main::CsvLayout::Table
+                                    : Main::CsvLayout::TwoLines;
     options.csv.byteOrderMark = parser.isSet(bomOption);
     options.csv.keySeparator = parser.value(keySeparatorOption);
-    if (parser.isSet(keySeparatorOption) && !parser.isSet(tableOption))
-        return failUsage(QStringLiteral("--key-separator goes with --table"));
+    if (parser.isSet(keySeparatorOption) && !records)
+        return failUsage(QStringLiteral("--key-separator goes with --table or --xlsx"));
     if (parser.isSet(recordsOption)) {
-        if (!parser.isSet(tableOption))
-            return failUsage(QStringLiteral("--records goes with --table"));
+        if (!records)
+            return failUsage(QStringLiteral("--records goes with --table or --xlsx"));
         const QString pointer = parser.value(recordsOption);
         if (pointer != QStringLiteral("auto")) {
             if (!Table::isRecordsPointer(pointer.toStdString()))
@@ -168,6 +184,9 @@ int runConvertCommand(const QStringList& arguments)
 #endif
         if (!standardInput.open(stdin, QIODevice::ReadOnly) || !standardOutput.open(stdout, QIODevice::WriteOnly))
             return failUsage(QStringLiteral("the standard streams cannot be opened"));
+        // A workbook's bytes would only garble the terminal.
+        if (workbook && isatty(fileno(stdout)) != 0)
+            return failUsage(QStringLiteral("a workbook is not written to a terminal; redirect standard output"));
         options.standardStreams = { &standardInput, &standardOutput };
     }
 

@@ -24,6 +24,7 @@ enum class RunMessage {
 enum class CsvLayout {
     TwoLines, // member names on the first line, values on the second, by the text rules of the flattening
     Table, // one row per record under a header of all keys (RFC 4180)
+    Workbook, // the same table as an Excel workbook (.xlsx), every cell of its JSON type
 };
 
 struct CsvOptions

@@ -8,8 +8,10 @@
 #include "OutputLine.h"
 #include "Paths.h"
 #include "TableDevices.h"
+#include "WorkbookTarget.h"
 
 #include "table/TableLayout.h"
+#include "workbook/WorkbookWriter.h"
 #include "json/Error.h"
 
 #include <QFile>
@@ -46,6 +48,16 @@ enum Statement {
 };
 
 const QString runLocation = QStringLiteral("Form1.PushButton7_Click");
+
+// The options the table layouts share.
+Table::TableOptions tableOptions(const CsvOptions& options)
+{
+    Table::TableOptions table;
+    table.keySeparator = options.keySeparator.toStdString();
+    if (options.recordsAt)
+        table.recordsAt = options.recordsAt->toStdString();
+    return table;
+}
 const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
 
 bool isSameFile(const QString& first, const QString& second)
@@ -123,9 +135,9 @@ QString describeRecordsFound(const RecordsFound& found)
         .arg(count, found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
 }
 
-QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText)
+QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension)
 {
-    const QString name = RemoveExtension(GetFileName(inputPath)) + QStringLiteral(".csv");
+    const QString name = RemoveExtension(GetFileName(inputPath)) + extension;
     switch (choice) {
     case SaveChoice::ToFolder:
         return CollapseBackslashes(folderText + pathSeparator + name);
@@ -227,7 +239,8 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
             outputPath
-                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString());
+                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString(),
+                    options.layout == CsvLayout::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
@@ -239,9 +252,19 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
     ConvertedFile converted { inputPath, outputPath, std::nullopt, {} };
-    const bool written = options.layout == CsvLayout::Table
-        ? convertTable(trap, source, output, spillFolder, delimiter, options, converted)
-        : convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.notes);
+    bool written = false;
+    switch (options.layout) {
+    case CsvLayout::TwoLines:
+        written = convertTwoLines(trap, source, output, spillFolder, delimiter, options, converted.notes);
+        break;
+    case CsvLayout::Table:
+        written = convertTable(trap, source, output, spillFolder, delimiter, options, converted);
+        break;
+    case CsvLayout::Workbook:
+        written = convertWorkbook(
+            trap, source, standard ? streams.output : nullptr, outputPath, spillFolder, options, converted);
+        break;
+    }
     if (!written)
         return false;
     m_host.fileConverted(converted);
@@ -316,50 +339,88 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
     }));
 }
 
+QIODevice* ConversionRun::openTableInput(const FileSource& source, QFile& file)
+{
+    if (source.stream)
+        return source.stream;
+    return trapFor(readLocation).at(1, [&] { openInputFile(file, source.path); }) ? &file : nullptr;
+}
+
+void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, const Table::TableOptions& table,
+    ConvertedFile& converted, const TableWriter& write)
+{
+    const qint64 size = input.isSequential() ? 0 : input.size();
+    DeviceInput in(input, inputPath);
+    // Progress by the bytes read; each window read is a chance to yield.
+    const auto progress = [&](uint64_t bytesRead) {
+        m_host.yield();
+        if (size > 0)
+            m_host.fileProgressed(100.0 * static_cast<double>(bytesRead) / static_cast<double>(size));
+    };
+    try {
+        const Table::TableSummary summary = write(in, table, progress);
+        if (!summary.foundAt.empty())
+            converted.recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
+        for (const Table::TableWarning& warning : summary.warnings)
+            converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
+    } catch (const std::runtime_error& error) {
+        // The input is not a table, or the table not a workbook: the file's failure, in its words.
+        if (!dynamic_cast<const Table::TableError*>(&error) && !dynamic_cast<const Workbook::WorkbookError*>(&error))
+            throw;
+        throw FileError(QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));
+    }
+}
+
 bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
     const QString& spillFolder, const QString& delimiter, const CsvOptions& options, ConvertedFile& converted)
 {
-    const QString& inputPath = source.path;
     QFile file;
-    QIODevice* input = source.stream;
-    if (!input && !trapFor(readLocation).at(1, [&] { openInputFile(file, inputPath); }))
+    QIODevice* input = openTableInput(source, file);
+    if (!input || !openOutput(trap, output, options))
         return false;
-    if (!input)
-        input = &file;
-    if (!openOutput(trap, output, options))
-        return false;
-
-    if (!trap.at(convertInput, namingFile(inputPath, [&] {
-            const qint64 size = input->isSequential() ? 0 : input->size();
-            DeviceInput in(*input, inputPath);
+    if (!trap.at(convertInput, namingFile(source.path, [&] {
             DeviceOutput out(output.device(), output.target());
-            Table::TableOptions table;
+            Table::TableOptions table = tableOptions(options);
             table.delimiter = delimiter.toStdString();
-            table.keySeparator = options.keySeparator.toStdString();
-            if (options.recordsAt)
-                table.recordsAt = options.recordsAt->toStdString();
             table.guardFormulas = options.guardFormulas;
-            // Progress by the bytes read; each window read is a chance to yield.
-            const auto progress = [&](uint64_t bytesRead) {
-                m_host.yield();
-                if (size > 0)
-                    m_host.fileProgressed(100.0 * static_cast<double>(bytesRead) / static_cast<double>(size));
-            };
+            readRecords(*input, source.path, table, converted,
+                [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
+                    return Table::writeTable(in, out, how, temporaryScratch(spillFolder), progress);
+                });
+        })))
+        return false;
+    return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output); }));
+}
+
+bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, QIODevice* outputStream,
+    const QString& outputPath, const QString& spillFolder, const CsvOptions& options, ConvertedFile& converted)
+{
+    QFile file;
+    QIODevice* input = openTableInput(source, file);
+    if (!input)
+        return false;
+    WorkbookTarget output(outputPath, outputStream);
+    if (!trap.at(openOutputFile, [&] { output.open(); }))
+        return false;
+    if (!trap.at(convertInput, namingFile(source.path, [&] {
+            // The writer's temporary files go beside the workbook, on the disk that will hold it.
+            Workbook::WorkbookWriter writer(
+                QFile::encodeName(output.temporaryPath()).toStdString(), QFile::encodeName(spillFolder).toStdString());
+            readRecords(*input, source.path, tableOptions(options), converted,
+                [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
+                    return Table::writeTable(in, writer, how, temporaryScratch(spillFolder), progress);
+                });
             try {
-                const Table::TableSummary summary
-                    = Table::writeTable(in, out, table, temporaryScratch(spillFolder), progress);
-                if (!summary.foundAt.empty())
-                    converted.recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
-                for (const Table::TableWarning& warning : summary.warnings)
-                    converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
-            } catch (const Table::TableError& error) {
-                throw FileError(
-                    QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what())));
+                writer.close();
+            } catch (const Workbook::WorkbookError& error) {
+                throw FileError(cannotWrite(output.target(), QString::fromUtf8(error.what())));
             }
         })))
         return false;
-
-    return trap.at(writeOutput, namingFile(inputPath, [&] { commitOutput(output); }));
+    return trap.at(writeOutput, namingFile(source.path, [&] {
+        m_host.yield(); // a stop asked for meanwhile is seen before an earlier workbook is replaced
+        output.commit();
+    }));
 }
 
 } // namespace Main

@@ -4,15 +4,24 @@
 #include "CsvTarget.h"
 #include "FileText.h"
 
+class QFile;
+class QIODevice;
+
 #include <QString>
+
+#include "table/TableLayout.h"
+
+#include <functional>
 
 #include <cstdint>
 #include <string>
 
 namespace Main {
 
-// The CSV file for an input: its name without the last extension, plus ".csv", in the chosen folder.
-QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText);
+// The output file for an input: its name without the last extension, plus `extension`, in the chosen
+// folder.
+QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText,
+    const QString& extension = QStringLiteral(".csv"));
 
 // The conversion of every listed file into a CSV file, driven by a host. One run at a time: a run
 // started while another yields does nothing.
@@ -38,6 +47,16 @@ private:
         const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes);
     bool convertTable(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, ConvertedFile& converted);
+    bool convertWorkbook(ErrorTrap& trap, const FileSource& source, QIODevice* outputStream, const QString& outputPath,
+        const QString& spillFolder, const CsvOptions& options, ConvertedFile& converted);
+    // The input of the table layouts: the stream, or `file` opened; null when it cannot be read.
+    QIODevice* openTableInput(const FileSource& source, QFile& file);
+    // Reads the records of `input` and has `write` make the table of them; what the table found goes to
+    // `converted`. Throws FileError naming the input.
+    using TableWriter = std::function<Table::TableSummary(
+        Table::InputBytes&, const Table::TableOptions&, const Table::ProgressFunction&)>;
+    void readRecords(QIODevice& input, const QString& inputPath, const Table::TableOptions& table,
+        ConvertedFile& converted, const TableWriter& write);
 
     ConversionHost& m_host;
     bool m_busy = false;

@@ -3,8 +3,6 @@
 #include "FileError.h"
 #include "FileWrite.h"
 
-#include <QFileInfo>
-
 namespace Main {
 namespace {
 
@@ -38,22 +36,16 @@ void CsvTarget::open()
 {
     if (!m_file)
         return;
-    // The file behind a link is not ours to replace: in a shared folder, whoever made the link would
-    // choose which of the user's files the CSV overwrites. Looked at again once open, as the file is
-    // opened where the link then led.
-    refuseLink();
+    // Looked at again once open, as the file is opened where a link then led.
+    refuseSymbolicLink(m_path);
     if (!m_file->open(QIODevice::WriteOnly))
         throw FileError(describeSaveError(m_path, *m_file));
-    refuseLink();
-}
-
-void CsvTarget::refuseLink()
-{
-    if (!QFileInfo(m_path).isSymLink())
-        return;
-    if (m_file->isOpen())
+    try {
+        refuseSymbolicLink(m_path);
+    } catch (const FileError&) {
         m_file->cancelWriting();
-    throw FileError(cannotWrite(quotedPath(m_path), QStringLiteral("it is a symbolic link")));
+        throw;
+    }
 }
 
 void CsvTarget::commit()

@@ -37,8 +37,6 @@ public:
     void commit();
 
 private:
-    void refuseLink();
-
     QString m_path;
     QIODevice* m_stream;
     std::optional<QSaveFile> m_file;

@@ -3,6 +3,7 @@
 #include "FileError.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -41,6 +42,12 @@ void flushAll(QFileDevice& file, const QString& target)
     errno = 0;
     if (!file.flush())
         throw FileError(cannotWrite(target, failureReason(file, errno)));
+}
+
+void refuseSymbolicLink(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        throw FileError(cannotWrite(quotedPath(path), QStringLiteral("it is a symbolic link")));
 }
 
 } // namespace Main

@@ -22,4 +22,8 @@ QString quotedPath(const QString& path);
 // "Cannot write TARGET: reason".
 QString cannotWrite(const QString& target, const QString& reason);
 
+// Throws FileError when `path` is a symbolic link: the file behind it is not ours to replace. In a
+// shared folder, whoever made the link would choose which of the user's files an output overwrites.
+void refuseSymbolicLink(const QString& path);
+
 } // namespace Main

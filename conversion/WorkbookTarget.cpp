@@ -1,0 +1,70 @@
+#include "WorkbookTarget.h"
+
+#include "FileError.h"
+#include "FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace Main {
+
+WorkbookTarget::WorkbookTarget(const QString& path, QIODevice* stream)
+    : m_path(path)
+    , m_stream(stream)
+{
+}
+
+QString WorkbookTarget::target() const
+{
+    return m_stream ? QStringLiteral("the standard output") : quotedPath(m_path);
+}
+
+void WorkbookTarget::open()
+{
+    if (!m_stream)
+        refuseSymbolicLink(m_path);
+    // Beside the workbook, so that the rename stays on one disk.
+    const QString pattern
+        = m_stream ? QDir::tempPath() + QStringLiteral("/zentavo-XXXXXX.xlsx") : m_path + QStringLiteral(".XXXXXX");
+    m_file = std::make_unique<QTemporaryFile>(pattern);
+    if (!m_file->open())
+        throw FileError(cannotWrite(target(), m_file->errorString()));
+    m_file->close(); // the writer opens it by name
+}
+
+QString WorkbookTarget::temporaryPath() const
+{
+    return m_file->fileName();
+}
+
+void WorkbookTarget::commit()
+{
+    if (m_stream) {
+        if (!m_file->open())
+            throw FileError(
+                QStringLiteral("Cannot read %1: %2").arg(quotedPath(temporaryPath()), m_file->errorString()));
+        while (!m_file->atEnd()) {
+            const QByteArray block = m_file->read(1 << 20);
+            if (block.isEmpty() && !m_file->atEnd())
+                throw FileError(
+                    QStringLiteral("Cannot read %1: %2").arg(quotedPath(temporaryPath()), m_file->errorString()));
+            writeAll(*m_stream, block, target());
+        }
+        if (auto* file = qobject_cast<QFileDevice*>(m_stream))
+            flushAll(*file, target());
+        return;
+    }
+    refuseSymbolicLink(m_path);
+    std::error_code error;
+    // Replaces an earlier workbook in one step (a link made meanwhile is replaced, not followed).
+    std::filesystem::rename(
+        std::filesystem::path(temporaryPath().toStdU16String()), std::filesystem::path(m_path.toStdU16String()), error);
+    if (error)
+        throw FileError(cannotWrite(target(), QString::fromStdString(error.message())));
+    m_file->setAutoRemove(false);
+}
+
+} // namespace Main

@@ -1,0 +1,165 @@
+#include "WorkbookWriter.h"
+
+#include "CellNumber.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+namespace Workbook {
+namespace {
+
+// Columns are as wide as the header and the first rows' text, within these bounds (characters).
+constexpr size_t narrowest = 6;
+constexpr size_t widest = 60;
+constexpr uint64_t rowsMeasured = 100;
+
+// Digits grouped in threes, as the rest of the messages are written.
+std::string grouped(uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), 1, ',');
+    return digits;
+}
+
+size_t characters(std::string_view utf8)
+{
+    return static_cast<size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw WorkbookError(lxw_strerror(error));
+}
+
+} // namespace
+
+WorkbookWriter::WorkbookWriter(const std::string& path, const std::string& temporaryFolder, SheetLimits limits)
+    : m_limits(limits)
+{
+    std::string folder = temporaryFolder;
+    lxw_workbook_options options {};
+    // Rows go to a temporary file as they are written: memory stays flat, whatever the table's size.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    m_workbook = workbook_new_opt(path.c_str(), &options);
+    if (!m_workbook)
+        throw WorkbookError("cannot start a workbook");
+    m_bold = workbook_add_format(m_workbook);
+    format_set_bold(m_bold);
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    // Not closed: nothing is written.
+    if (m_workbook)
+        lxw_workbook_free(m_workbook);
+}
+
+void WorkbookWriter::header(const std::vector<std::string>& keys)
+{
+    if (keys.size() > m_limits.columns) {
+        throw WorkbookError("too many columns for a worksheet (" + grouped(keys.size()) + "; at most "
+            + grouped(m_limits.columns) + ")");
+    }
+    m_keys = keys;
+    m_widths.assign(keys.size(), 0);
+    addSheet();
+}
+
+void WorkbookWriter::addSheet()
+{
+    ++m_sheets;
+    const std::string name = m_sheets == 1 ? "Records" : "Records (" + std::to_string(m_sheets) + ")";
+    m_sheet = workbook_add_worksheet(m_workbook, name.c_str());
+    if (!m_sheet)
+        throw WorkbookError("cannot add the worksheet \"" + name + "\"");
+    m_sheetRecords = 0;
+    if (m_keys.empty())
+        return;
+    for (size_t column = 0; column < m_keys.size(); ++column) {
+        const auto at = static_cast<lxw_col_t>(column);
+        check(worksheet_write_string(m_sheet, 0, at, m_keys[column].c_str(), m_bold));
+        noteWidth(static_cast<uint16_t>(column), characters(m_keys[column]));
+    }
+    worksheet_freeze_panes(m_sheet, 1, 0);
+}
+
+void WorkbookWriter::noteWidth(uint16_t column, size_t width)
+{
+    if (m_sheets == 1)
+        m_widths[column] = std::max(m_widths[column], width);
+}
+
+void WorkbookWriter::row(const std::vector<Table::CellView>& cells)
+{
+    if (m_sheetRecords == m_limits.records) {
+        finishSheet();
+        addSheet();
+    }
+    ++m_records;
+    ++m_sheetRecords;
+    for (size_t column = 0; column < cells.size(); ++column)
+        writeCell(static_cast<uint16_t>(column), cells[column]);
+}
+
+void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
+{
+    const auto row = static_cast<lxw_row_t>(m_sheetRecords);
+    switch (cell.kind) {
+    case Table::CellKind::Absent:
+    case Table::CellKind::Null:
+        return;
+    case Table::CellKind::Boolean:
+        check(worksheet_write_boolean(m_sheet, row, column, cell.text == "true", nullptr));
+        noteWidth(column, 5);
+        return;
+    case Table::CellKind::Number:
+        if (const auto value = exactNumber(cell.text)) {
+            check(worksheet_write_number(m_sheet, row, column, *value, nullptr));
+            noteWidth(column, cell.text.size());
+            return;
+        }
+        break; // kept exactly, as text
+    case Table::CellKind::Text:
+    case Table::CellKind::Container:
+        break;
+    }
+    const size_t length = characters(cell.text);
+    if (length > m_limits.textLength) {
+        throw WorkbookError("a text of " + grouped(length) + " characters in record " + grouped(m_records)
+            + ", column \"" + m_keys[column] + "\" (a cell holds at most " + grouped(m_limits.textLength) + ")");
+    }
+    m_text.assign(cell.text);
+    check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
+    if (m_sheetRecords <= rowsMeasured)
+        noteWidth(column, length);
+}
+
+void WorkbookWriter::finishSheet()
+{
+    if (m_keys.empty())
+        return;
+    const auto lastColumn = static_cast<lxw_col_t>(m_keys.size() - 1);
+    for (size_t column = 0; column < m_keys.size(); ++column) {
+        const size_t width = std::clamp(m_widths[column] + 1, narrowest, widest);
+        const auto at = static_cast<lxw_col_t>(column);
+        check(worksheet_set_column(m_sheet, at, at, static_cast<double>(width), nullptr));
+    }
+    check(worksheet_autofilter(m_sheet, 0, 0, static_cast<lxw_row_t>(m_sheetRecords), lastColumn));
+}
+
+void WorkbookWriter::close()
+{
+    if (m_sheets == 0)
+        addSheet(); // no records: an empty sheet
+    finishSheet();
+    lxw_workbook* workbook = m_workbook;
+    m_workbook = nullptr; // closing frees it, whatever the outcome
+    check(workbook_close(workbook));
+}
+
+} // namespace Workbook

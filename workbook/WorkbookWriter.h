@@ -1,0 +1,70 @@
+#pragma once
+
+#include "table/TableBuilder.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace Workbook {
+
+// Why a workbook could not be written: a limit of worksheets, or the writer's own failure.
+class WorkbookError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What one worksheet holds at the most; tests lower them.
+struct SheetLimits
+{
+    uint64_t records = 1048575; // rows below the header
+    size_t columns = 16384;
+    size_t textLength = 32767; // characters in a text cell
+};
+
+// Writes a records table as an Excel workbook (.xlsx), row by row, with libxlsxwriter in its
+// constant-memory mode. One sheet, "Records": the header in bold, frozen, under an autofilter, then a row
+// per record; past the row limit the rows go on in "Records (2)", "Records (3)", … each with the header.
+// Cells keep their JSON type: text as text (never a formula), numbers a cell can hold exactly as numbers
+// (others as their text), true and false as booleans, null empty, {} and [] as text.
+class WorkbookWriter : public Table::RowSink
+{
+public:
+    // The workbook is written to `path` when close() succeeds; libxlsxwriter's temporary files go to
+    // `temporaryFolder` (empty: the system's). Throws WorkbookError.
+    WorkbookWriter(const std::string& path, const std::string& temporaryFolder, SheetLimits limits = {});
+    ~WorkbookWriter() override;
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // Throw WorkbookError for what a worksheet cannot hold: too many columns, too long a text.
+    void header(const std::vector<std::string>& keys) override;
+    void row(const std::vector<Table::CellView>& cells) override;
+    // Finishes the sheets and writes the file. Throws WorkbookError.
+    void close();
+
+private:
+    void addSheet();
+    void finishSheet();
+    void writeCell(uint16_t column, const Table::CellView& cell);
+    void noteWidth(uint16_t column, size_t characters);
+
+    SheetLimits m_limits;
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_bold = nullptr;
+    std::vector<std::string> m_keys;
+    int m_sheets = 0;
+    uint64_t m_sheetRecords = 0;
+    uint64_t m_records = 0;
+    std::vector<size_t> m_widths; // in characters, from the header and the first rows of the first sheet
+    std::string m_text; // a cell's text, ended by NUL for the library
+};
+
+} // namespace Workbook
