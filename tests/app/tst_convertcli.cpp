@@ -160,16 +160,24 @@ void TestConvertCli::usageErrors_data()
                                            << QByteArray("the output folder does not exist: nowhere");
     QTest::newRow("output folder is a file") << QStringList { "--output-dir", "a.json", "a.json" }
                                              << QByteArray("the output folder is a file, not a folder: a.json");
-    QTest::newRow("key separator without the table")
-        << QStringList { "--key-separator", "/", "a.json" } << QByteArray("--key-separator goes with --table");
+    QTest::newRow("key separator without the table") << QStringList { "--key-separator", "/", "a.json" }
+                                                     << QByteArray("--key-separator goes with --table or --xlsx");
     QTest::newRow("table without a delimiter") << QStringList { "--table", "--delimiter", "", "a.json" }
                                                << QByteArray("one row per record (--table) needs a delimiter");
     QTest::newRow("table with a quote for a delimiter") << QStringList { "--table", "--delimiter", "\"",
         "a.json" } << QByteArray("one row per record (--table) cannot use a delimiter holding a quote or a line break");
     QTest::newRow("guarding formulas without the table")
         << QStringList { "--guard-formulas", "a.json" } << QByteArray("--guard-formulas goes with --table");
+    QTest::newRow("a delimiter with a workbook") << QStringList { "--xlsx", "--delimiter", ";", "a.json" }
+                                                 << QByteArray("--delimiter has no meaning with --xlsx");
+    QTest::newRow("a byte-order mark with a workbook")
+        << QStringList { "--xlsx", "--bom", "a.json" } << QByteArray("--bom has no meaning with --xlsx");
+    QTest::newRow("guarded formulas with a workbook") << QStringList { "--xlsx", "--guard-formulas", "a.json" }
+                                                      << QByteArray("--guard-formulas has no meaning with --xlsx");
+    QTest::newRow("a workbook and a table") << QStringList { "--xlsx", "--table",
+        "a.json" } << QByteArray("--xlsx writes one row per record already; leave out --table");
     QTest::newRow("records without the table")
-        << QStringList { "--records", "/data", "a.json" } << QByteArray("--records goes with --table");
+        << QStringList { "--records", "/data", "a.json" } << QByteArray("--records goes with --table or --xlsx");
     QTest::newRow("records at what is not a pointer") << QStringList { "--table", "--records", "data",
         "a.json" } << QByteArray("--records takes a JSON Pointer such as /data/items, \"\" or auto, not: data");
     QTest::newRow("standard input twice")

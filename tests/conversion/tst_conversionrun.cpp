@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "TestHost.h"
+#include "XlsxReader.h"
 
 #include "conversion/ConversionRun.h"
 
@@ -59,6 +60,7 @@ private slots:
     void malformedTableFileIsReportedAndSkipped();
     void doesNotWriteThroughALink_data();
     void doesNotWriteThroughALink();
+    void writesWorkbooks();
     void saysWhatIsTrueOfAFile_data();
     void saysWhatIsTrueOfAFile();
     void readsUtf16AsItsUtf8Twin_data();
@@ -506,6 +508,47 @@ void TestConversionRun::doesNotWriteThroughALink()
     else
         QCOMPARE(readBytes(target), QByteArray("keep me"));
     QVERIFY(QFileInfo::exists(path("next.csv")));
+}
+
+void TestConversionRun::writesWorkbooks()
+{
+    // A workbook beside its input; one that cannot be written leaves the earlier one, and no temporary
+    // file, and the run goes on.
+    write("long.xlsx", "earlier");
+    m_host.items << write("in.json", R"([{"a":"00123","b":1.5}])")
+                 << write("long.json", "{\"a\":\"" + QByteArray(32768, 'x') + "\"}");
+    m_host.csv.layout = CsvLayout::Workbook;
+    m_host.delimiterText.clear(); // plays no part
+    ConversionRun run(m_host);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.converted, 1);
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(m_host.converted.first().outputPath, path("in.xlsx"));
+    QCOMPARE(XlsxReader(path("in.xlsx")).rows(),
+        (QList<QList<XlsxCell>>({ { { "s", "a" }, { "s", "b" } }, { { "s", "00123" }, { "n", "1.5" } } })));
+    QCOMPARE(errorTexts(m_host),
+        QStringList({ "Form1.PushButton7_Click 16: Cannot convert \"" + path("long.json")
+            + "\": a text of 32,768 characters in record 1, column \"a\" (a cell holds at most 32,767)" }));
+    QCOMPARE(readBytes(path("long.xlsx")), QByteArray("earlier"));
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "in.json", "in.xlsx", "long.json", "long.xlsx" }));
+#ifdef Q_OS_UNIX
+    // A full disk while the workbook is written: the same.
+    m_host.errors.clear();
+    m_host.items = QStringList { path("in.json") };
+    RunSummary full;
+    {
+        const FileSizeLimit limit(3000);
+        full = run.run();
+    }
+    QCOMPARE(full.failed, 1);
+    QVERIFY2(errorTexts(m_host).value(0).startsWith(
+                 "Form1.PushButton7_Click 16: Cannot write \"" + path("in.xlsx") + "\": "),
+        qPrintable(errorTexts(m_host).join('\n')));
+    QVERIFY(XlsxReader(path("in.xlsx")).isValid());
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "in.json", "in.xlsx", "long.json", "long.xlsx" }));
+#endif
 }
 
 void TestConversionRun::saysWhatIsTrueOfAFile_data()

@@ -1,0 +1,178 @@
+#include "TableMemory.h"
+#include "XlsxReader.h"
+
+#include "table/TableLayout.h"
+#include "workbook/WorkbookWriter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Workbook::SheetLimits;
+using Workbook::WorkbookWriter;
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_dir.emplace(); }
+    void cellsKeepTheirType_data();
+    void cellsKeepTheirType();
+    void headerAndRows();
+    void rowsGoOnInTheNextSheet();
+    void whatASheetCannotHold_data();
+    void whatASheetCannotHold();
+    void noRecordsIsAnEmptySheet();
+
+private:
+    // Writes the workbook of `json`; the error, if any.
+    QString write(const QByteArray& json, SheetLimits limits = {})
+    {
+        const std::string text = json.toStdString();
+        MemoryInput in(text, 7);
+        WorkbookWriter writer(path().toStdString(), m_dir->path().toStdString(), limits);
+        try {
+            Table::writeTable(in, writer, Table::TableOptions(), memoryScratch());
+            writer.close();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+    QString path() const { return m_dir->filePath("book.xlsx"); }
+
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void TestWorkbook::cellsKeepTheirType_data()
+{
+    QTest::addColumn<QByteArray>("value"); // in {"v": VALUE}
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("text") << QByteArray(R"("plain")") << "s"
+                          << "plain";
+    QTest::newRow("leading zeros stay text") << QByteArray(R"("00123")") << "s"
+                                             << "00123";
+    QTest::newRow("a date stays text") << QByteArray(R"("2024-01-02")") << "s"
+                                       << "2024-01-02";
+    QTest::newRow("a formula stays text") << QByteArray(R"("=1+2")") << "s"
+                                          << "=1+2";
+    QTest::newRow("not ASCII") << QByteArray("\"Zo\xC3\xAB \xF0\x9F\x98\x80\"") << "s" << QString::fromUtf8("Zoë 😀");
+    QTest::newRow("escapes unescaped") << QByteArray(R"("a\"b\u00e9")") << "s" << QString::fromUtf8("a\"bé");
+    QTest::newRow("an integer") << QByteArray("42") << "n"
+                                << "42";
+    QTest::newRow("a fraction") << QByteArray("-0.25") << "n"
+                                << "-0.25";
+    QTest::newRow("15 significant digits") << QByteArray("123456789012345") << "n"
+                                           << "123456789012345";
+    QTest::newRow("16 digits: text") << QByteArray("1234567890123456") << "s"
+                                     << "1234567890123456";
+    QTest::newRow("15 digits after zeros") << QByteArray("0.000123456789012345") << "n"
+                                           << "0.000123456789012345";
+    QTest::newRow("trailing zeros are not significant") << QByteArray("12000000000000000000") << "n"
+                                                        << "1.2E+19";
+    QTest::newRow("a big integer: text") << QByteArray("12345678901234567890123") << "s"
+                                         << "12345678901234567890123";
+    QTest::newRow("a big exponent") << QByteArray("1.5e300") << "n"
+                                    << "1.5E+300";
+    QTest::newRow("past the largest: text") << QByteArray("1e308") << "s"
+                                            << "1e308";
+    QTest::newRow("beyond a double: text") << QByteArray("1e400") << "s"
+                                           << "1e400";
+    QTest::newRow("below the smallest: text") << QByteArray("1e-400") << "s"
+                                              << "1e-400";
+    QTest::newRow("true") << QByteArray("true") << "b"
+                          << "1";
+    QTest::newRow("false") << QByteArray("false") << "b"
+                           << "0";
+    QTest::newRow("null is empty") << QByteArray("null") << ""
+                                   << "";
+    QTest::newRow("an empty object") << QByteArray("{}") << "s"
+                                     << "{}";
+    QTest::newRow("an empty array") << QByteArray("[]") << "s"
+                                    << "[]";
+}
+
+void TestWorkbook::cellsKeepTheirType()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, type);
+    QFETCH(QString, shown);
+    QCOMPARE(write("{\"v\":" + value + "}"), QString());
+    const XlsxReader book(path());
+    QVERIFY(book.isValid());
+    const auto rows = book.rows();
+    QVERIFY(rows.size() <= 2); // a row of no cells (null) is not written
+    QCOMPARE(rows.value(0), QList<XlsxCell>({ XlsxCell { "s", "v" } }));
+    const XlsxCell cell = rows.value(1).value(0);
+    QCOMPARE(cell.type, type);
+    if (type == "n") // as the writer prints a double
+        QCOMPARE(cell.value.toDouble(), shown.toDouble());
+    else
+        QCOMPARE(cell.value, shown);
+}
+
+void TestWorkbook::headerAndRows()
+{
+    // The header is the table layout's: every key in the order first seen, nested ones joined.
+    QCOMPARE(write(R"({"a":1,"b":{"c":"x"}}
+{"d":true,"a":2}
+)"),
+        QString());
+    const XlsxReader book(path());
+    QCOMPARE(book.sheetNames(), QStringList({ "Records" }));
+    const auto rows = book.rows();
+    QCOMPARE(rows,
+        (QList<QList<XlsxCell>>({ { { "s", "a" }, { "s", "b.c" }, { "s", "d" } }, { { "n", "1" }, { "s", "x" } },
+            { { "n", "2" }, {}, { "b", "1" } } })));
+    const QByteArray sheet = book.sheetXml();
+    QVERIFY2(sheet.contains("state=\"frozen\""), sheet.constData()); // the header stays in view
+    QVERIFY(sheet.contains("<autoFilter ref=\"A1:C3\"/>"));
+    QVERIFY(sheet.contains("<cols>"));
+}
+
+void TestWorkbook::rowsGoOnInTheNextSheet()
+{
+    SheetLimits limits;
+    limits.records = 2;
+    QCOMPARE(write("[{\"n\":1},{\"n\":2},{\"n\":3},{\"n\":4},{\"n\":5}]", limits), QString());
+    const XlsxReader book(path());
+    QCOMPARE(book.sheetNames(), QStringList({ "Records", "Records (2)", "Records (3)" }));
+    QCOMPARE(book.rows(1).size(), 3);
+    QCOMPARE(book.rows(3), (QList<QList<XlsxCell>>({ { { "s", "n" } }, { { "n", "5" } } })));
+}
+
+void TestWorkbook::whatASheetCannotHold_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("too many columns") << QByteArray(R"({"a":1,"b":2,"c":3,"d":4})")
+                                      << "too many columns for a worksheet (4; at most 3)";
+    QTest::newRow("too long a text") << QByteArray("[{\"a\":\"short\"},{\"b\":1,\"a\":\"" + QByteArray(11, 'x')
+        + "\"}]") << "a text of 11 characters in record 2, column \"a\" (a cell holds at most 10)";
+    QTest::newRow("characters, not bytes")
+        << QByteArray("{\"a\":\"" + QByteArray(5, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"}") << "";
+}
+
+void TestWorkbook::whatASheetCannotHold()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    SheetLimits limits;
+    limits.columns = 3;
+    limits.textLength = 10;
+    QCOMPARE(write(json, limits), error);
+    QCOMPARE(QFileInfo::exists(path()), error.isEmpty()); // a failed workbook is not written
+}
+
+void TestWorkbook::noRecordsIsAnEmptySheet()
+{
+    QCOMPARE(write("[]"), QString());
+    const XlsxReader book(path());
+    QCOMPARE(book.sheetNames(), QStringList({ "Records" }));
+    QCOMPARE(book.rows(), QList<QList<XlsxCell>>());
+}
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
