@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -60,7 +61,7 @@ Form1::Form1(Platform& platform, Form1Settings settings, QWidget* parent)
 
 void Form1::createControls()
 {
-    setFixedSize(536, 532);
+    setFixedSize(536, 552);
     setFont(windowFont());
     // White, unless the skin is in force.
     QPalette white = palette();
@@ -123,7 +124,7 @@ void Form1::createControls()
     Text2->setText(QStringLiteral("|"));
     Text2->installEventFilter(this); // for its loss of focus
 
-    frame(Frame5, "Frame5", QStringLiteral("Save Option"), this, twips(120, 5000, 7800, 1815));
+    frame(Frame5, "Frame5", QStringLiteral("Save Option"), this, twips(120, 5000, 7800, 2115));
     optionButton(6, QStringLiteral("Save results to this folder:"), Frame5, twips(240, 300, 3615, 255));
     frame(Frame6, "Frame6", QString(), Frame5, twips(480, 510, 6840, 810));
     textBox(Text1, "Text1", Frame6, twips(240, 300, 5670, 345));
@@ -132,11 +133,12 @@ void Form1::createControls()
     // The layout choices, in the free space right of the save options.
     checkBox(Check1, "Check1", QStringLiteral("One row per record"), Frame5, twips(4080, 300, 3600, 255));
     checkBox(Check2, "Check2", QStringLiteral("UTF-8 BOM for Excel"), Frame5, twips(4080, 1410, 3600, 255));
+    checkBox(Check3, "Check3", QStringLiteral("Excel workbook (.xlsx)"), Frame5, twips(4080, 1710, 3600, 255));
 
-    button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 6940, 7800, 405));
+    button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 7240, 7800, 405));
     ProgressBar1 = new CaptionProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(twips(120, 7460, 7800, 405));
+    ProgressBar1->setGeometry(twips(120, 7760, 7800, 405));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setAlignment(Qt::AlignCenter);
@@ -161,6 +163,7 @@ void Form1::connectControls()
     connect(Text2, &QLineEdit::textChanged, &m_controller, &WindowController::otherTextChanged);
     connect(Check1, &QCheckBox::toggled, &m_controller, &WindowController::oneRowPerRecordClicked);
     connect(Check2, &QCheckBox::toggled, &m_controller, &WindowController::excelBomClicked);
+    connect(Check3, &QCheckBox::toggled, &m_controller, &WindowController::excelWorkbookClicked);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
@@ -175,6 +178,7 @@ void Form1::connectControls()
     connect(&m_controller, &WindowController::progressValueChanged, ProgressBar1, &QProgressBar::setValue);
     connect(&m_controller, &WindowController::progressCaptionChanged, ProgressBar1, &QProgressBar::setFormat);
     connect(&m_controller, &WindowController::folderRowEnabledChanged, Frame6, &QWidget::setEnabled);
+    connect(&m_controller, &WindowController::workbookChosenChanged, this, &Form1::showWorkbookChosen);
     connect(&m_controller, &WindowController::outputFolderChosen, Text1, &QLineEdit::setText);
 }
 
@@ -205,6 +209,7 @@ WindowOptions Form1::shownOptions() const
     shown.otherText = Text2->text();
     shown.oneRowPerRecord = Check1->isChecked();
     shown.excelBom = Check2->isChecked();
+    shown.excelWorkbook = Check3->isChecked();
     return shown;
 }
 
@@ -213,7 +218,7 @@ void Form1::setTabOrder()
     // The keyboard order of the controls that take the focus.
     const QList<QWidget*> order { ListView1, PushButton8, PushButton9, PushButton4, PushButton5, PushButton7,
         PushButton2, option(1), option(2), option(3), option(5), Text2, option(4), option(7), option(6), Text1,
-        PushButton1, Check1, Check2 };
+        PushButton1, Check1, Check2, Check3 };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -258,6 +263,7 @@ void Form1::Form_Load()
     trap.at(12, [&] { Frame6->setEnabled(option(6)->isChecked()); });
     trap.at(13, [&] { Check1->setChecked(m_controller.storedOneRowPerRecord()); });
     trap.at(14, [&] { Check2->setChecked(m_controller.storedExcelBom()); });
+    trap.at(15, [&] { Check3->setChecked(m_controller.storedExcelWorkbook()); });
 }
 
 void Form1::ApplySkin()
@@ -281,6 +287,16 @@ void Form1::showBusy(bool busy)
         else
             button->setCursor(*m_handPointer);
     }
+}
+
+void Form1::showWorkbookChosen(bool chosen)
+{
+    // "One row per record" shows what a workbook is without storing it as the user's choice.
+    const QSignalBlocker quiet(Check1);
+    Check1->setChecked(chosen || m_controller.options().oneRowPerRecord);
+    Check1->setEnabled(!chosen);
+    Check2->setEnabled(!chosen);
+    Frame2->setEnabled(!chosen);
 }
 
 void Form1::Text2_LostFocus()

@@ -36,6 +36,7 @@ class QPushButton;
 //                                                   Option7 "Save results in folder of original file"
 //   Check1        "One row per record"              the records table instead of the two lines
 //   Check2        "UTF-8 BOM for Excel"             the byte-order mark first in every CSV
+//   Check3        "Excel workbook (.xlsx)"          a workbook instead of a CSV file
 //   PushButton7   "Start Converting"                the conversion run (startConverting)
 //   ProgressBar1  "Progress Bar"                    the run's progress and the file under way
 class Form1 : public QWidget
@@ -66,6 +67,7 @@ private:
     WindowOptions shownOptions() const;
     void ApplySkin();
     void showBusy(bool busy);
+    void showWorkbookChosen(bool chosen);
 
     // Handlers.
     void Text2_LostFocus();
@@ -95,6 +97,7 @@ private:
     std::array<OptionButton*, 8> m_options {}; // Option1 to Option7 at their numbers
     QCheckBox* Check1 = nullptr; // "One row per record"
     QCheckBox* Check2 = nullptr; // "UTF-8 BOM for Excel"
+    QCheckBox* Check3 = nullptr; // "Excel workbook (.xlsx)"
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     CaptionProgressBar* ProgressBar1 = nullptr;

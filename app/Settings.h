@@ -25,6 +25,7 @@ enum class Setting {
     Snapshot, // the scrambled record of the sample files
     OneRowPerRecord, // the records table instead of the two lines
     ExcelBom, // the UTF-8 byte-order mark first in every CSV
+    ExcelWorkbook, // an Excel workbook instead of a CSV file
 };
 
 enum class SettingKind {

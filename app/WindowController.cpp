@@ -123,6 +123,11 @@ bool WindowController::storedExcelBom() const
     return GetBooleanSetting(Setting::ExcelBom);
 }
 
+bool WindowController::storedExcelWorkbook() const
+{
+    return GetBooleanSetting(Setting::ExcelWorkbook);
+}
+
 // The options.
 
 void WindowController::saveDelimiterOptions()
@@ -157,6 +162,13 @@ void WindowController::excelBomClicked(bool checked)
 {
     m_options.excelBom = checked;
     trapFor(QStringLiteral("Check2_Click")).at(1, [&] { SaveBooleanSetting(Setting::ExcelBom, checked); });
+}
+
+void WindowController::excelWorkbookClicked(bool checked)
+{
+    m_options.excelWorkbook = checked;
+    emit workbookChosenChanged(checked);
+    trapFor(QStringLiteral("Check3_Click")).at(1, [&] { SaveBooleanSetting(Setting::ExcelWorkbook, checked); });
 }
 
 void WindowController::otherTextChanged(const QString& text)
@@ -325,7 +337,8 @@ void WindowController::showHelp()
 
 bool WindowController::warnOfEmptyDelimiter()
 {
-    if (!m_options.otherText.isEmpty())
+    // A workbook has no delimiter.
+    if (!m_options.otherText.isEmpty() || m_options.excelWorkbook)
         return false;
     showMessage(QStringLiteral("You forgot to input a value."));
     return true;

@@ -79,15 +79,18 @@ public:
     bool storedOptionSelected(int number) const;
     bool storedOneRowPerRecord() const;
     bool storedExcelBom() const;
+    bool storedExcelWorkbook() const;
 
     // The options as the window's controls hold them; the `…Changed` and `save…` calls also store them.
     void setOptions(const WindowOptions& options) { m_options = options; }
+    const WindowOptions& options() const { return m_options; }
     void setOptionSelected(int number, bool selected) { m_options.selected.at(static_cast<size_t>(number)) = selected; }
     void saveDelimiterOptions();
     void saveSaveOptions();
     void folderTextChanged(const QString& text);
     void oneRowPerRecordClicked(bool checked);
     void excelBomClicked(bool checked);
+    void excelWorkbookClicked(bool checked);
     void otherTextChanged(const QString& text);
 
     // The user's actions.
@@ -123,6 +126,9 @@ signals:
     void progressValueChanged(int percent);
     void progressCaptionChanged(const QString& caption);
     void folderRowEnabledChanged(bool enabled);
+    // A workbook is chosen, or no longer: the choices it makes for the CSV's text (one row per record,
+    // no byte-order mark, no delimiter) are to show as made and closed, or open again as they were.
+    void workbookChosenChanged(bool chosen);
     // The output folder box is to show this text.
     void outputFolderChosen(const QString& text);
     // Work was stopped on request; the program is ending.

@@ -27,7 +27,9 @@ Main::SaveChoice WindowOptions::saveChoice() const
 Main::CsvOptions WindowOptions::csvOptions() const
 {
     Main::CsvOptions options;
-    options.layout = oneRowPerRecord ? Main::CsvLayout::Table : Main::CsvLayout::TwoLines;
-    options.byteOrderMark = excelBom;
+    options.layout = excelWorkbook ? Main::CsvLayout::Workbook
+        : oneRowPerRecord          ? Main::CsvLayout::Table
+                                   : Main::CsvLayout::TwoLines;
+    options.byteOrderMark = excelBom && !excelWorkbook;
     return options;
 }

@@ -18,6 +18,7 @@ struct WindowOptions
     QString otherText; // the custom delimiter box
     bool oneRowPerRecord = false; // the records table instead of the two lines
     bool excelBom = false; // the UTF-8 byte-order mark first
+    bool excelWorkbook = false; // a workbook, whatever the other two say
 
     // The delimiter the options choose. The first selected of "Comma", "Comma-space", "Semicolon", "Tab"
     // and "Other", in that order, wins; "Other" takes the box's text as it is; none: the empty text.
@@ -25,6 +26,6 @@ struct WindowOptions
     // "Save results to this folder:" wins over "Save results in folder of original file"; neither leaves
     // the bare name.
     Main::SaveChoice saveChoice() const;
-    // The layout the check boxes choose.
+    // The layout the check boxes choose; a workbook is always one row per record, with no byte-order mark.
     Main::CsvOptions csvOptions() const;
 };

@@ -50,6 +50,7 @@ private slots:
     void wholeRun();
     void layoutCheckBoxes();
     void runWritesTheTable();
+    void workbookCheckBox();
     void runMessages();
     void progressShowsFileNamesAsTheyAre();
     void hoverPointers();
@@ -78,7 +79,7 @@ void TestForm1::firstStartWithEmptyStore()
 {
     Form1& form = start();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zentavo"));
-    QCOMPARE(form.size(), QSize(536, 532));
+    QCOMPARE(form.size(), QSize(536, 552));
     const QString desktop = GetDesktopFolder(); // the desktop folder if it exists, else home
     QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
     QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
@@ -419,6 +420,52 @@ void TestForm1::runWritesTheTable()
     QCOMPARE(readBytes(m_dir->filePath("people.csv")).left(3), QByteArray("\xEF\xBB\xBF")); // untouched
 }
 
+void TestForm1::workbookCheckBox()
+{
+    // Stored on every click; while on, the choices a workbook makes show as made and closed.
+    start();
+    auto* rows = control<QAbstractButton>("Check1");
+    auto* bom = control<QAbstractButton>("Check2");
+    auto* workbook = control<QAbstractButton>("Check3");
+    QVERIFY(!workbook->isChecked());
+    QCOMPARE(workbook->text(), QStringLiteral("Excel workbook (.xlsx)"));
+    QCOMPARE(workbook->geometry(), QRect(272, 114, 240, 17)); // 4080, 1710, 3600, 255 twips in its frame
+    QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 483);
+    click("Check3");
+    QCOMPARE(stored(Setting::ExcelWorkbook), QStringLiteral("True"));
+    QVERIFY(rows->isChecked() && !rows->isEnabled());
+    QVERIFY(!bom->isEnabled());
+    QVERIFY(!control<QWidget>("Frame2")->isEnabled());
+    QCOMPARE(stored(Setting::OneRowPerRecord), QStringLiteral("<absent>")); // shown, not chosen
+    // A run writes workbooks, whatever the delimiter box holds.
+    click("Option5");
+    control<QLineEdit>("Text2")->clear();
+    const QString input = writeFile(m_dir->filePath("people.json"), R"([{"id":"007","age":30}])");
+    m_platform->fileChoices << QStringList { input };
+    click("PushButton8");
+    click("Option7");
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QVERIFY(readBytes(m_dir->filePath("people.xlsx")).startsWith("PK"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("people.csv")));
+    // Off again: the others are open, as they were.
+    click("Check3");
+    QCOMPARE(stored(Setting::ExcelWorkbook), QStringLiteral("False"));
+    QVERIFY(!rows->isChecked() && rows->isEnabled());
+    QVERIFY(bom->isEnabled() && control<QWidget>("Frame2")->isEnabled());
+    // Restored at the next start, after the other steps; a bad value gets the error box.
+    click("Check3");
+    start();
+    QVERIFY(control<QAbstractButton>("Check3")->isChecked());
+    QVERIFY(!control<QAbstractButton>("Check1")->isEnabled());
+    storeValue(Setting::ExcelWorkbook, "maybe");
+    start();
+    QCOMPARE(m_platform->messageTexts().last(),
+        QStringLiteral("Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 15\r\rPlease email screenshot "
+                       "of this message to help@zentavo.test"));
+    QVERIFY(!control<QAbstractButton>("Check3")->isChecked());
+}
+
 void TestForm1::runMessages()
 {
     start();
@@ -517,7 +564,7 @@ void TestForm1::skinAndTabOrder()
     QCOMPARE(order,
         QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
             "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4", "Option7", "Option6",
-            "Text1", "PushButton1", "Check1", "Check2" }));
+            "Text1", "PushButton1", "Check1", "Check2", "Check3" }));
 }
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()

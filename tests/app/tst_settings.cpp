@@ -55,6 +55,8 @@ void TestSettings::keysAndDefaults_data()
                                         << "0";
     QTest::newRow("UTF-8 BOM for Excel") << Setting::ExcelBom << "Zentavo/ExcelBom"
                                          << "0";
+    QTest::newRow("Excel workbook") << Setting::ExcelWorkbook << "Zentavo/ExcelWorkbook"
+                                    << "0";
 }
 
 void TestSettings::keysAndDefaults()

@@ -14,6 +14,8 @@ private slots:
     void choosesDelimiter();
     void choosesWhereResultsGo_data();
     void choosesWhereResultsGo();
+    void choosesLayout_data();
+    void choosesLayout();
 };
 
 void TestWindowOptions::choosesDelimiter_data()
@@ -73,6 +75,37 @@ void TestWindowOptions::choosesWhereResultsGo()
     options.selected[6] = toFolder;
     options.selected[7] = besideInput;
     QCOMPARE(options.saveChoice(), choice);
+}
+
+void TestWindowOptions::choosesLayout_data()
+{
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("byteOrderMark");
+    const int twoLines = int(Main::CsvLayout::TwoLines);
+    const int table = int(Main::CsvLayout::Table);
+    const int book = int(Main::CsvLayout::Workbook);
+    QTest::newRow("two lines") << false << false << false << twoLines << false;
+    QTest::newRow("a table with the mark") << true << true << false << table << true;
+    QTest::newRow("a workbook, whatever the others say") << false << true << true << book << false;
+    QTest::newRow("a workbook, one row per record anyway") << true << false << true << book << false;
+}
+
+void TestWindowOptions::choosesLayout()
+{
+    QFETCH(bool, rows);
+    QFETCH(bool, bom);
+    QFETCH(bool, workbook);
+    QFETCH(int, layout);
+    QFETCH(bool, byteOrderMark);
+    WindowOptions options;
+    options.oneRowPerRecord = rows;
+    options.excelBom = bom;
+    options.excelWorkbook = workbook;
+    QCOMPARE(int(options.csvOptions().layout), layout);
+    QCOMPARE(options.csvOptions().byteOrderMark, byteOrderMark);
 }
 
 QTEST_GUILESS_MAIN(TestWindowOptions)
