@@ -2,7 +2,7 @@
 # Times whole conversions of large seeded inputs by zentavo-convert, in both layouts, and, on the same
 # files in the same run, by peers doing the records-table job (one row per record under the union of the
 # keys): Miller (unsparsify), csvkit's in2csv, json2csv (npm) and a Python json + csv.DictWriter script;
-# jq stands beside the two-line layout. Reports seconds, MB/s and peak memory (maximum resident set
+# jq stands beside the two-line layout. Workbooks (--xlsx) are timed against openpyxl's write-only mode. Reports seconds, MB/s and peak memory (maximum resident set
 # size, from /usr/bin/time) for each.
 #   bench/convert_bench.sh [MEGABYTES (default 100)] [RUNS (default 3; the best run counts)]
 #   ZENTAVO_BENCH_DIR        where inputs and outputs go (default /tmp/zentavo-bench)
@@ -19,7 +19,7 @@ peers=${ZENTAVO_BENCH_PEERS:-1}
 peer_runs=${ZENTAVO_BENCH_PEER_RUNS:-$runs}
 timeout_seconds=${ZENTAVO_BENCH_TIMEOUT:-900}
 
-bash tools/install-deps.sh miller jq csvkit time python3
+bash tools/install-deps.sh miller jq csvkit time python3 python3-openpyxl
 # json2csv comes from the npm registry, where Node.js is installed.
 command -v json2csv > /dev/null || { command -v npm > /dev/null && npm install -g json2csv@5 > /dev/null; } || true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -77,5 +77,18 @@ for input in "${inputs[@]}"; do
         command -v json2csv > /dev/null && measure "peer:json2csv" "$input" json2csv -i "$input" -o "$out" --flatten-objects --flatten-arrays "${json2csv_lines[@]}"
         measure "peer:in2csv" "$input" sh -c 'exec in2csv -f "$3" "$1" > "$2"' sh "$input" "$out" "$kind"
         measure "peer:jq (2 lines)" "$input" sh -c 'exec jq -r "$3" "$1" > "$2"' sh "$input" "$out" "$jq_filter"
+    fi
+done
+
+# Workbooks: a fifth of the size, as the Python peer holds every row before it writes.
+mapfile -t book_inputs < <(python3 bench/make_inputs.py "$work/book-inputs" --megabytes $((megabytes / 5)))
+echo
+echo "| input              | tool               |  seconds |     MB/s |  peak MB | peak/input |"
+echo "|--------------------|--------------------|----------|----------|----------|------------|"
+for input in "${book_inputs[@]}"; do
+    measure "zentavo --xlsx" "$input" "$convert" --xlsx --output-dir "$work/out" "$input"
+    if [ "$peers" != 0 ]; then
+        # Debian's own Python, where python3-openpyxl is installed.
+        measure "peer:openpyxl" "$input" /usr/bin/python3 bench/peer_workbook.py "$input" "$work/out/peer.xlsx"
     fi
 done

@@ -9,7 +9,35 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+#include <system_error>
+
 namespace Main {
+namespace {
+
+QFileDevice::Permissions newFilePermissions()
+{
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (mask & S_IWGRP)
+        permissions &= ~QFileDevice::WriteGroup;
+    if (mask & S_IWOTH)
+        permissions &= ~QFileDevice::WriteOther;
+    if (mask & S_IRGRP)
+        permissions &= ~QFileDevice::ReadGroup;
+    if (mask & S_IROTH)
+        permissions &= ~QFileDevice::ReadOther;
+#endif
+    return permissions;
+}
+
+} // namespace
 
 WorkbookTarget::WorkbookTarget(const QString& path, QIODevice* stream)
     : m_path(path)
@@ -58,6 +86,11 @@ void WorkbookTarget::commit()
         return;
     }
     refuseSymbolicLink(m_path);
+    // The temporary file was made for the owner alone: the workbook gets what an earlier one had, or
+    // what a new file gets.
+    const QFileInfo earlier(m_path);
+    if (!m_file->setPermissions(earlier.exists() ? earlier.permissions() : newFilePermissions()))
+        throw FileError(cannotWrite(target(), m_file->errorString()));
     std::error_code error;
     // Replaces an earlier workbook in one step (a link made meanwhile is replaced, not followed).
     std::filesystem::rename(

@@ -524,6 +524,8 @@ void TestConversionRun::writesWorkbooks()
     QCOMPARE(summary.converted, 1);
     QCOMPARE(summary.failed, 1);
     QCOMPARE(m_host.converted.first().outputPath, path("in.xlsx"));
+    // Readable as any new file is, though written as a temporary one first.
+    QCOMPARE(QFileInfo(path("in.xlsx")).permissions(), QFileInfo(path("in.json")).permissions());
     QCOMPARE(XlsxReader(path("in.xlsx")).rows(),
         (QList<QList<XlsxCell>>({ { { "s", "a" }, { "s", "b" } }, { { "s", "00123" }, { "n", "1.5" } } })));
     QCOMPARE(errorTexts(m_host),

@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""The Python peer of the workbook benchmark: json from the standard library and openpyxl's write-only
+mode. Reads a JSON array or NDJSON, flattens every record's nested members into dotted columns and writes
+one row per record under the union of the keys, numbers as numbers, into one sheet."""
+import sys
+
+from openpyxl import Workbook
+
+from peer_convert import flatten, records
+
+
+def main():
+    source, target = sys.argv[1], sys.argv[2]
+    rows = []
+    columns = {}
+    for record in records(source):
+        row = {}
+        flatten(record, "", row)
+        rows.append(row)
+        for key in row:
+            columns.setdefault(key, None)
+    book = Workbook(write_only=True)
+    sheet = book.create_sheet("Records")
+    names = list(columns)
+    sheet.append(names)
+    for row in rows:
+        sheet.append([row.get(name) for name in names])
+    book.save(target)
+
+
+if __name__ == "__main__":
+    main()
