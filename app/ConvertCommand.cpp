@@ -79,10 +79,10 @@ int runConvertCommand(const QStringList& arguments)
                        "finds them, every cell of its JSON type (text stays text, numbers a cell holds exactly are "
                        "numbers)."));
     const QCommandLineOption keySeparatorOption(QStringLiteral("key-separator"),
-        QStringLiteral("With --table: joins the names of nested keys (default \".\")."), QStringLiteral("TEXT"),
-        QStringLiteral("."));
+        QStringLiteral("With --table or --xlsx: joins the names of nested keys (default \".\")."),
+        QStringLiteral("TEXT"), QStringLiteral("."));
     const QCommandLineOption recordsOption(QStringLiteral("records"),
-        QStringLiteral("With --table: the records are at POINTER in each top-level value, a JSON Pointer "
+        QStringLiteral("With --table or --xlsx: the records are at POINTER in each top-level value, a JSON Pointer "
                        "(\"/data/items\"; an array there gives a record per element). \"\" takes each value as "
                        "it is; \"auto\" (the default) finds the records inside a lone object."),
         QStringLiteral("POINTER"), QStringLiteral("auto"));
