@@ -5,12 +5,18 @@
 #include "CsvReader.h"
 #include "TableMemory.h"
 
+#include "XlsxReader.h"
 #include "table/JsonScanner.h"
+
 #include "table/JsonText.h"
 #include "table/TableLayout.h"
 #include "table/TextEncoding.h"
-#include "json/TextPlace.h"
+#include "workbook/WorkbookWriter.h"
 
+#include "json/TextPlace.h"
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +48,40 @@ std::string utf8FromUtf16(const std::string& bytes, bool littleEndian)
     return text;
 }
 
+// The same table as a workbook, with sheets small enough to reach their limits: a file that fails writes
+// nothing; a written one opens, with every sheet its header and at most its rows.
+int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
+{
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fuzz.xlsx"));
+    QFile::remove(path);
+    Workbook::SheetLimits limits;
+    limits.records = 3;
+    limits.columns = 8;
+    limits.textLength = 16;
+    uint64_t written = 0;
+    try {
+        Workbook::WorkbookWriter writer(path.toStdString(), folder.path().toStdString(), limits);
+        const Table::TableSummary summary = Table::writeTable(in, writer, options, memoryScratch());
+        // Records without fields make no rows.
+        const bool noFields = std::any_of(summary.warnings.begin(), summary.warnings.end(),
+            [](const Table::TableWarning& warning) { return warning.kind == Table::TableWarning::Kind::NoFields; });
+        written = noFields ? 0 : summary.records;
+        writer.close();
+    } catch (const std::runtime_error&) {
+        if (QFile::exists(path))
+            __builtin_trap();
+        return 0;
+    }
+    const XlsxReader book(path);
+    if (!book.isValid())
+        __builtin_trap();
+    const auto sheets = static_cast<uint64_t>(book.sheetNames().size());
+    if (sheets != std::max<uint64_t>(1, (written + limits.records - 1) / limits.records))
+        __builtin_trap();
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryInput in(json, 1 + (choice >> 4));
     MemoryOutput out;
     std::string error;
+    if (records & 32)
+        return writeWorkbook(in, options);
     try {
         Table::writeTable(in, out, options, memoryScratch());
     } catch (const Table::TableError& failure) {
