@@ -3,7 +3,7 @@
 #   tools/install-deps.sh [extra-package...]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libbenchmark-dev libsimdjson-dev libxlsxwriter-dev fonts-liberation "$@")
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libbenchmark-dev libsimdjson-dev libxlsxwriter-dev zlib1g-dev fonts-liberation "$@")
 
 missing=()
 for package in "${packages[@]}"; do

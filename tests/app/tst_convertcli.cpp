@@ -53,6 +53,7 @@ private slots:
     void findsRecordsInsideAnObject();
     void warnsOfWhatTheTableChanged();
     void showsProgressOnTerminal();
+    void writesWorkbooks();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
 
@@ -310,6 +311,39 @@ void TestConvertCli::showsProgressOnTerminal()
     QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
 #else
     QSKIP("pseudo-terminals are a Unix facility");
+#endif
+}
+
+void TestConvertCli::writesWorkbooks()
+{
+    // Beside the input, and to standard output when that is not a terminal.
+    write("a.json", R"({"a":"007"})");
+    const Outcome file = convert({ "--xlsx", "--records", "", "a.json" });
+    QCOMPARE(file.exitCode, 0);
+    QCOMPARE(file.err, QByteArray());
+    QVERIFY(readBytes(path("a.xlsx")).startsWith("PK"));
+    QVERIFY(!QFileInfo::exists(path("a.csv")));
+    const Outcome piped = convert({ "--xlsx", "-" }, {}, R"({"a":"007"})");
+    QCOMPARE(piped.exitCode, 0);
+    QVERIFY(piped.out.startsWith("PK") && piped.out.size() > 1000);
+#ifdef Q_OS_UNIX
+    // Standard output on a terminal: refused before anything is read.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    QVERIFY(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    const QByteArray terminalName = ptsname(terminal);
+    QProcess process;
+    process.setChildProcessModifier([terminalName] {
+        const int fd = ::open(terminalName.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0)
+            ::dup2(fd, STDOUT_FILENO);
+    });
+    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--xlsx", "-" });
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    ::close(terminal);
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(process.readAllStandardError().contains("a workbook is not written to a terminal"), "no refusal");
 #endif
 }
 
