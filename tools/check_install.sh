@@ -39,13 +39,16 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 samples=("$prefix"/share/zentavo/Samples/*.json)
-mkdir -p "$out/lines" "$out/table"
+mkdir -p "$out/lines" "$out/table" "$out/books"
 "$prefix/bin/zentavo-convert" --quiet --output-dir "$out/lines" "${samples[@]}" || fail "the converter failed on the samples"
 "$prefix/bin/zentavo-convert" --quiet --table --output-dir "$out/table" "${samples[@]}" \
     || fail "the converter failed on the samples as tables"
+"$prefix/bin/zentavo-convert" --quiet --xlsx --output-dir "$out/books" "${samples[@]}" \
+    || fail "the converter failed on the samples as workbooks"
 for sample in "${samples[@]}"; do
-    name=$(basename "$sample" .json).csv
-    [ -s "$out/lines/$name" ] && [ -s "$out/table/$name" ] || fail "no CSV for $sample"
+    name=$(basename "$sample" .json)
+    [ -s "$out/lines/$name.csv" ] && [ -s "$out/table/$name.csv" ] || fail "no CSV for $sample"
+    [ "$(head -c 2 "$out/books/$name.xlsx")" = PK ] || fail "no workbook for $sample"
 done
 
 if command -v xvfb-run > /dev/null; then
