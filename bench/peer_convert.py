@@ -29,8 +29,8 @@ def records(path):
                     yield json.loads(line)
 
 
-def main():
-    source, target = sys.argv[1], sys.argv[2]
+def table(source):
+    """Every record flattened, and the union of their columns in the order first seen."""
     rows = []
     columns = {}
     for record in records(source):
@@ -39,8 +39,14 @@ def main():
         rows.append(row)
         for key in row:
             columns.setdefault(key, None)
+    return rows, list(columns)
+
+
+def main():
+    source, target = sys.argv[1], sys.argv[2]
+    rows, columns = table(source)
     with open(target, "w", encoding="utf-8", newline="") as out:
-        writer = csv.DictWriter(out, fieldnames=list(columns))
+        writer = csv.DictWriter(out, fieldnames=columns)
         writer.writeheader()
         writer.writerows(rows)
 

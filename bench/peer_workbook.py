@@ -6,22 +6,14 @@ import sys
 
 from openpyxl import Workbook
 
-from peer_convert import flatten, records
+from peer_convert import table
 
 
 def main():
     source, target = sys.argv[1], sys.argv[2]
-    rows = []
-    columns = {}
-    for record in records(source):
-        row = {}
-        flatten(record, "", row)
-        rows.append(row)
-        for key in row:
-            columns.setdefault(key, None)
+    rows, names = table(source)
     book = Workbook(write_only=True)
     sheet = book.create_sheet("Records")
-    names = list(columns)
     sheet.append(names)
     for row in rows:
         sheet.append([row.get(name) for name in names])

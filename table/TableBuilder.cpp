@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t copyBlock = 1 << 20;
 
+} // namespace
+
 // Reads exactly `size` bytes, in blocks; the scratch file holds them or something is badly wrong.
 class ScratchReader
 {
@@ -71,6 +73,8 @@ private:
     std::string m_buffer;
     size_t m_position = 0;
 };
+
+namespace {
 
 void putLength(std::string& lengths, uint32_t length)
 {
@@ -301,14 +305,20 @@ void TableBuilder::finish(OutputBytes& out)
     copyRows(out);
 }
 
-void TableBuilder::handRows(RowSink& sink)
+// The kept rows and their lengths, from the first: what went to the scratch files, then what is held.
+std::pair<ScratchReader, ScratchReader> TableBuilder::rowReaders()
 {
     if (m_rowFile) {
         m_rowFile->rewind();
         m_lengthFile->rewind();
     }
-    ScratchReader rows(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength));
-    ScratchReader lengths(m_lengthFile.get(), m_lengths);
+    return { ScratchReader(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength)),
+        ScratchReader(m_lengthFile.get(), m_lengths) };
+}
+
+void TableBuilder::handRows(RowSink& sink)
+{
+    auto [rows, lengths] = rowReaders();
     std::vector<CellView> cells(m_keys.size());
     std::string row;
     std::string length;
@@ -335,12 +345,7 @@ void TableBuilder::handRows(RowSink& sink)
 
 void TableBuilder::copyRows(OutputBytes& out)
 {
-    if (m_rowFile) {
-        m_rowFile->rewind();
-        m_lengthFile->rewind();
-    }
-    ScratchReader rows(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength));
-    ScratchReader lengths(m_lengthFile.get(), m_lengths);
+    auto [rows, lengths] = rowReaders();
     const size_t width = m_keys.size();
     std::string row;
     std::string length;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Table {
@@ -99,6 +100,7 @@ private:
     bool finishes(); // whether there is a table to finish; warns when not
     void warnOfRepeatedValues();
     void spillRows();
+    std::pair<class ScratchReader, class ScratchReader> rowReaders();
     void copyRows(OutputBytes& out);
     void handRows(RowSink& sink);
 
