@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Workbook {
 namespace {
@@ -38,7 +39,8 @@ void check(lxw_error error)
 } // namespace
 
 WorkbookWriter::WorkbookWriter(const std::string& path, const std::string& temporaryFolder, SheetLimits limits)
-    : m_limits(limits)
+    : m_path(path)
+    , m_limits(limits)
 {
     std::string folder = temporaryFolder;
     lxw_workbook_options options {};
@@ -54,9 +56,14 @@ WorkbookWriter::WorkbookWriter(const std::string& path, const std::string& tempo
 
 WorkbookWriter::~WorkbookWriter()
 {
-    // Not closed: nothing is written.
-    if (m_workbook)
-        lxw_workbook_free(m_workbook);
+    if (!m_workbook)
+        return;
+    // Not closed: nothing is written. Closing is what lets go of the sheets' temporary files (freeing the
+    // workbook alone keeps them open), so the workbook is closed, and what it wrote removed.
+    if (m_sheets == 0)
+        addSheet();
+    workbook_close(m_workbook);
+    std::remove(m_path.c_str());
 }
 
 void WorkbookWriter::header(const std::vector<std::string>& keys)
@@ -78,8 +85,12 @@ void WorkbookWriter::addSheet()
     if (!m_sheet)
         throw WorkbookError("cannot add the worksheet \"" + name + "\"");
     m_sheetRecords = 0;
-    if (m_keys.empty())
+    if (m_keys.empty()) {
+        // libxlsxwriter lets go of a sheet's temporary file only when something was written to it: an
+        // empty sheet gets one blank cell (one with a format, which is kept).
+        check(worksheet_write_blank(m_sheet, 0, 0, m_bold));
         return;
+    }
     for (size_t column = 0; column < m_keys.size(); ++column) {
         const auto at = static_cast<lxw_col_t>(column);
         check(worksheet_write_string(m_sheet, 0, at, m_keys[column].c_str(), m_bold));

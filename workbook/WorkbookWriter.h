@@ -55,6 +55,7 @@ private:
     void writeCell(uint16_t column, const Table::CellView& cell);
     void noteWidth(uint16_t column, size_t characters);
 
+    std::string m_path;
     SheetLimits m_limits;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
