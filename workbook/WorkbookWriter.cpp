@@ -5,7 +5,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace Workbook {
 namespace {
@@ -170,7 +172,12 @@ void WorkbookWriter::close()
     finishSheet();
     lxw_workbook* workbook = m_workbook;
     m_workbook = nullptr; // closing frees it, whatever the outcome
-    check(workbook_close(workbook));
+    errno = 0;
+    const lxw_error error = workbook_close(workbook);
+    // A failing write (a full disk) shows as the zip's own error: the system's reason says more.
+    if (error == LXW_ERROR_ZIP_FILE_OPERATION && errno != 0)
+        throw WorkbookError(std::strerror(errno));
+    check(error);
 }
 
 } // namespace Workbook

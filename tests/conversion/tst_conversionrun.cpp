@@ -544,9 +544,8 @@ void TestConversionRun::writesWorkbooks()
         full = run.run();
     }
     QCOMPARE(full.failed, 1);
-    QVERIFY2(errorTexts(m_host).value(0).startsWith(
-                 "Form1.PushButton7_Click 16: Cannot write \"" + path("in.xlsx") + "\": "),
-        qPrintable(errorTexts(m_host).join('\n')));
+    QCOMPARE(errorTexts(m_host),
+        QStringList({ "Form1.PushButton7_Click 16: Cannot write \"" + path("in.xlsx") + "\": File too large" }));
     QVERIFY(XlsxReader(path("in.xlsx")).isValid());
     QCOMPARE(
         QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "in.json", "in.xlsx", "long.json", "long.xlsx" }));
