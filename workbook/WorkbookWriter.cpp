@@ -42,13 +42,13 @@ void check(lxw_error error)
 
 WorkbookWriter::WorkbookWriter(const std::string& path, const std::string& temporaryFolder, SheetLimits limits)
     : m_path(path)
+    , m_temporaryFolder(temporaryFolder)
     , m_limits(limits)
 {
-    std::string folder = temporaryFolder;
     lxw_workbook_options options {};
     // Rows go to a temporary file as they are written: memory stays flat, whatever the table's size.
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    options.tmpdir = m_temporaryFolder.empty() ? nullptr : m_temporaryFolder.data();
     m_workbook = workbook_new_opt(path.c_str(), &options);
     if (!m_workbook)
         throw WorkbookError("cannot start a workbook");
@@ -62,8 +62,12 @@ WorkbookWriter::~WorkbookWriter()
         return;
     // Not closed: nothing is written. Closing is what lets go of the sheets' temporary files (freeing the
     // workbook alone keeps them open), so the workbook is closed, and what it wrote removed.
-    if (m_sheets == 0)
-        addSheet();
+    try {
+        if (m_sheets == 0)
+            addSheet();
+    } catch (const WorkbookError&) {
+        // Closed all the same.
+    }
     workbook_close(m_workbook);
     std::remove(m_path.c_str());
 }

@@ -56,6 +56,7 @@ private:
     void noteWidth(uint16_t column, size_t characters);
 
     std::string m_path;
+    std::string m_temporaryFolder; // the library keeps a pointer to it
     SheetLimits m_limits;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
