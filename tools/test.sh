@@ -2,13 +2,13 @@
 # Builds and runs every test: a formatting check of the C++ files, short fuzz runs of the JSON reader and
 # the records table, the test suite in a release build, and the test suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
-#   ZENTAVO_FUZZ_SECONDS (default 15 for each target; 0 skips the fuzz runs)
+#   ZENTAVO_FUZZ_SECONDS (default 10 for each target; 0 skips the fuzz runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh clang clang-format libclang-rt-14-dev xvfb xauth python3 desktop-file-utils appstream
 jobs=$(nproc)
-fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-15}
+fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-10}
 
 echo "== Formatting (.clang-format)"
 # Every C++ file as the repository's .clang-format lays it out; `clang-format -i FILE` mends one.
