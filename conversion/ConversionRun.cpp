@@ -271,9 +271,9 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     return true;
 }
 
-void ConversionRun::commitOutput(CsvTarget& output)
+template <typename Target> void ConversionRun::commitOutput(Target& output)
 {
-    // A stop asked for while the file was written is seen before an earlier CSV is replaced.
+    // A stop asked for while the file was written is seen before an earlier file is replaced.
     m_host.yield();
     output.commit();
 }
@@ -417,10 +417,7 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
             }
         })))
         return false;
-    return trap.at(writeOutput, namingFile(source.path, [&] {
-        m_host.yield(); // a stop asked for meanwhile is seen before an earlier workbook is replaced
-        output.commit();
-    }));
+    return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output); }));
 }
 
 } // namespace Main

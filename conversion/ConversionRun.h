@@ -41,7 +41,8 @@ private:
     bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
     // Opens the CSV and starts it with the byte-order mark when asked.
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
-    void commitOutput(CsvTarget& output);
+    // Puts a CSV or a workbook in place.
+    template <typename Target> void commitOutput(Target& output);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
     bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes);
