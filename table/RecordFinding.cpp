@@ -71,7 +71,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         beforeMoving();
         // The window now starts with what follows.
         makeRoom(m_buffer, m_initialWindow);
-        std::memcpy(m_buffer.data(), text.data() + next, length - next);
+        std::memcpy(m_buffer.data(), text.data() + next, length - next + simdjson::SIMDJSON_PADDING);
         m_length = length - next;
         m_dropped = place;
         m_cursor = place;

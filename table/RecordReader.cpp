@@ -142,7 +142,7 @@ void RecordReader::fill(size_t size)
 }
 
 // Room for `size` bytes of input in `buffer`, and for the padding simdjson reads past them.
-void RecordReader::makeRoom(std::vector<char>& buffer, size_t size)
+void RecordReader::makeRoom(WindowBuffer& buffer, size_t size)
 {
     if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
         buffer.resize(size + simdjson::SIMDJSON_PADDING);
@@ -156,7 +156,7 @@ void RecordReader::reportProgress()
 
 // Reads into `buffer`, which holds `length` bytes, until it holds `size` or the input ends; returns the
 // length.
-size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t size)
+size_t RecordReader::readUpTo(WindowBuffer& buffer, size_t length, size_t size)
 {
     while (!m_ended && length < size) {
         const size_t got = m_in.read(buffer.data() + length, size - length);
@@ -169,6 +169,8 @@ size_t RecordReader::readUpTo(std::vector<char>& buffer, size_t length, size_t s
         length += got;
         m_read += got;
     }
+    // What simdjson reads past the text is defined, though it never decides a value.
+    std::memset(buffer.data() + length, 0, simdjson::SIMDJSON_PADDING);
     return length;
 }
 

@@ -4,6 +4,7 @@
 #include "RecordFlattener.h"
 #include "TableBuilder.h"
 #include "TableLayout.h"
+#include "WindowBuffer.h"
 
 #include <json/TextPlace.h>
 
@@ -35,9 +36,9 @@ public:
 private:
     void readWindows();
     void fill(size_t size);
-    static void makeRoom(std::vector<char>& buffer, size_t size);
+    static void makeRoom(WindowBuffer& buffer, size_t size);
     void reportProgress();
-    size_t readUpTo(std::vector<char>& buffer, size_t length, size_t size);
+    size_t readUpTo(WindowBuffer& buffer, size_t length, size_t size);
     void skipByteOrderMark();
     void drop(size_t count);
     void forget(size_t count);
@@ -97,7 +98,7 @@ private:
     const ProgressFunction& m_progress;
     std::optional<std::vector<std::string>> m_pointer; // where the records are; none: found
     simdjson::ondemand::parser m_parser;
-    std::vector<char> m_buffer;
+    WindowBuffer m_buffer;
     size_t m_length = 0;
     uint64_t m_read = 0;
     bool m_ended = false;
@@ -109,7 +110,7 @@ private:
     std::string m_firstBytes; // of the input, to tell what it may be when it is not JSON
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
-    std::vector<char> m_spare; // the next window of a large array, read ahead
+    WindowBuffer m_spare; // the next window of a large array, read ahead
     uint64_t m_elementsRead = 0; // of the array being split
     size_t m_spareLength = 0;
     std::unique_ptr<TableBuilder> m_found;
