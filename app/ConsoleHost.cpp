@@ -53,17 +53,27 @@ Main::SaveChoice ConsoleHost::saveChoice() const
 
 void ConsoleHost::fileStarted(int number, int count, const QString& inputPath)
 {
+    // With several files at once, a file's start is told with its results: the line counts files done.
+    if (m_options.jobs > 1)
+        return;
     m_fileNumber = number;
     m_fileCount = count;
     m_fileName = Main::GetFileName(inputPath);
-    m_percent = 0;
-    drawProgress();
+    fileProgressed(0);
 }
 
 void ConsoleHost::fileProgressed(double percent)
 {
-    m_percent = percent;
-    drawProgress();
+    drawProgress(QStringLiteral("file %1 of %2, %3, %4%")
+                     .arg(m_fileNumber)
+                     .arg(m_fileCount)
+                     .arg(m_fileName)
+                     .arg(static_cast<int>(std::floor(percent))));
+}
+
+void ConsoleHost::filesDone(int done, int count)
+{
+    drawProgress(QStringLiteral("%1 of %2 files done").arg(done).arg(count));
 }
 
 void ConsoleHost::showMessage(Main::RunMessage message)
@@ -108,15 +118,10 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
     m_written.insert(output, file.inputPath);
 }
 
-void ConsoleHost::drawProgress()
+void ConsoleHost::drawProgress(const QString& line)
 {
-    if (!m_options.showProgress || m_fileNumber == 0)
+    if (!m_options.showProgress)
         return;
-    const QString line = QStringLiteral("file %1 of %2, %3, %4%")
-                             .arg(m_fileNumber)
-                             .arg(m_fileCount)
-                             .arg(m_fileName)
-                             .arg(static_cast<int>(std::floor(m_percent)));
     const QByteArray text = escapeControls(line).toLocal8Bit();
     // Spaces cover what a longer line before left behind.
     const int padding = std::max(0, m_drawnLength - static_cast<int>(text.size()));

@@ -25,6 +25,7 @@ public:
         QString outputFolder; // empty: each CSV beside its input
         bool showProgress = false;
         bool quiet = false; // no warnings (errors are always shown)
+        int jobs = 1; // files converted at once; with more than one, progress counts the files done
         Main::StandardStreams standardStreams; // for the item "-"
     };
 
@@ -42,6 +43,7 @@ public:
     // The terminal line says "file n of k" already.
     void runProgressed(double) override { }
     void fileProgressed(double percent) override;
+    void filesDone(int done, int count) override;
     void captionChanged(const QString&) override { }
     void fileConverted(const Main::ConvertedFile& file) override;
     void reportError(const Main::ErrorReport& report) override;
@@ -50,20 +52,21 @@ public:
     void yield() override { }
     void pause(double) override { }
 
-private:
-    static QString hintFor(Main::FileNote::Kind kind);
-    void drawProgress();
-    void clearProgress();
+    // A line on standard error; a warning is left out when quiet.
     void printLine(const QString& text);
     void warn(const QString& text);
 
+private:
+    static QString hintFor(Main::FileNote::Kind kind);
+    void drawProgress(const QString& line);
+    void clearProgress();
+
     Options m_options;
     std::FILE* m_errors;
-    // The progress line: which file, how far into it, and how long it was when drawn.
+    // The progress line: which file and how far into it, and how long the line was when drawn.
     int m_fileNumber = 0;
     int m_fileCount = 0;
     QString m_fileName;
-    double m_percent = 0;
     int m_drawnLength = 0;
     QHash<QString, QString> m_written; // CSV written in this call → the input it came from
 };

@@ -4,12 +4,15 @@
 
 #include "conversion/ConversionRun.h"
 #include "conversion/Paths.h"
+#include "filelist/AddFolder.h"
 #include "table/TableLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cstdio>
 
@@ -54,6 +57,35 @@ QString outputFolderProblem(const QString& folder)
     return {};
 }
 
+// The most files converted at once: more threads than this only wait on one another.
+constexpr int maxJobs = 1024;
+
+// The files to convert: each file as given, each folder's JSON files as the window's "Add All JSON
+// File(s) In Folder" finds them. A folder without any is said in `warnings`; a failing scan statement
+// goes to `errors`.
+QStringList inputFiles(const QStringList& arguments, QStringList& warnings, QStringList& errors)
+{
+    QStringList files;
+    const AddFolder::ScanHooks hooks { [] {}, [&](const Main::ErrorReport& report) { errors << report.description; } };
+    for (const QString& argument : arguments) {
+        if (argument == Main::standardStreamItem) {
+            files << argument;
+            continue;
+        }
+        const QFileInfo info(argument);
+        const QString path = info.absoluteFilePath();
+        if (!info.isDir()) {
+            files << path;
+            continue;
+        }
+        const QStringList found = AddFolder::folderFiles(QDir::cleanPath(path), QStringLiteral("*.json"), hooks);
+        if (found.isEmpty())
+            warnings << QStringLiteral("%1: no JSON files in this folder or its subfolders").arg(QDir::cleanPath(path));
+        files << found;
+    }
+    return files;
+}
+
 } // namespace
 
 int runConvertCommand(const QStringList& arguments)
@@ -91,6 +123,10 @@ int runConvertCommand(const QStringList& arguments)
                        "so that a spreadsheet does not run it as a formula."));
     const QCommandLineOption bomOption(
         QStringLiteral("bom"), QStringLiteral("Start every CSV file with the UTF-8 byte-order mark, for Excel."));
+    const QCommandLineOption jobsOption(QStringList { QStringLiteral("j"), QStringLiteral("jobs") },
+        QStringLiteral("Convert up to N files at once (default: the number of processors). Files, messages and the "
+                       "exit status are those of one file at a time."),
+        QStringLiteral("N"));
     const QCommandLineOption quietOption(QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
         QStringLiteral("Print no warnings and no progress; errors are always printed."));
     // Qt's own help option also offers --help-all, for options this program does not have.
@@ -104,11 +140,14 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(recordsOption);
     parser.addOption(guardOption);
     parser.addOption(bomOption);
+    parser.addOption(jobsOption);
     parser.addOption(quietOption);
     parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("The JSON files to convert (\"-\": standard input)."), QStringLiteral("FILE..."));
+        QStringLiteral("The JSON files to convert, and folders: their *.json files and those of their subfolders "
+                       "(\"-\": standard input)."),
+        QStringLiteral("FILE..."));
 
     if (!parser.parse(arguments))
         return failUsage(parser.errorText());
@@ -122,13 +161,20 @@ int runConvertCommand(const QStringList& arguments)
     }
 
     ConsoleHost::Options options;
-    const QStringList files = parser.positionalArguments();
-    if (files.isEmpty())
+    const QStringList inputs = parser.positionalArguments();
+    if (inputs.isEmpty())
         return failUsage(QStringLiteral("no input files"));
-    if (files.count(Main::standardStreamItem) > 1)
+    if (inputs.count(Main::standardStreamItem) > 1)
         return failUsage(QStringLiteral("standard input (\"-\") can be read only once"));
-    for (const QString& file : files)
-        options.files << (file == Main::standardStreamItem ? file : QFileInfo(file).absoluteFilePath());
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        bool isNumber = false;
+        options.jobs = parser.value(jobsOption).toInt(&isNumber);
+        if (!isNumber || options.jobs < 1 || options.jobs > maxJobs)
+            return failUsage(QStringLiteral("--jobs takes a whole number from 1 to %1, not: %2")
+                                 .arg(maxJobs)
+                                 .arg(parser.value(jobsOption)));
+    }
     options.delimiter = parser.value(delimiterOption);
     const bool workbook = parser.isSet(workbookOption);
     // A workbook is a table of records; what shapes a CSV file's text has no meaning there.
@@ -176,7 +222,7 @@ int runConvertCommand(const QStringList& arguments)
 
     QFile standardInput;
     QFile standardOutput;
-    if (files.contains(Main::standardStreamItem)) {
+    if (inputs.contains(Main::standardStreamItem)) {
 #ifdef Q_OS_WIN
         // The bytes as they are: no line-end translation either way.
         _setmode(_fileno(stdin), _O_BINARY);
@@ -190,8 +236,21 @@ int runConvertCommand(const QStringList& arguments)
         options.standardStreams = { &standardInput, &standardOutput };
     }
 
+    // Folders are looked into once the command is known to be sound.
+    QStringList folderWarnings;
+    QStringList scanErrors;
+    options.files = inputFiles(inputs, folderWarnings, scanErrors);
     ConsoleHost host(options, stderr);
+    for (const QString& warning : std::as_const(folderWarnings))
+        host.warn(warning);
+    for (const QString& error : std::as_const(scanErrors))
+        host.printLine(error);
+    // Only folders without JSON files: nothing to do, and nothing failed.
+    if (options.files.isEmpty())
+        return scanErrors.isEmpty() ? allConverted : someFailed;
     Main::ConversionRun run(host);
+    run.setJobs(options.jobs);
     const Main::RunSummary summary = run.run();
-    return summary.outcome == Main::RunSummary::Outcome::Finished && summary.failed == 0 ? allConverted : someFailed;
+    const bool allFine = summary.outcome == Main::RunSummary::Outcome::Finished && summary.failed == 0;
+    return allFine && scanErrors.isEmpty() ? allConverted : someFailed;
 }

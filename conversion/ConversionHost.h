@@ -139,6 +139,8 @@ public:
     // How far the run is, in percent of the list, and how far the current file is, in percent of it.
     virtual void runProgressed(double percent) = 0;
     virtual void fileProgressed(double percent) = 0;
+    // With several files converted at once: `done` of the run's `count` files are done, converted or not.
+    virtual void filesDone(int /*done*/, int /*count*/) { }
     // What the run is doing, in words.
     virtual void captionChanged(const QString& caption) = 0;
     // A file's CSV was written.

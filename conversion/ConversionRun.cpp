@@ -3,6 +3,7 @@
 #include "ConvertText.h"
 #include "CsvTarget.h"
 #include "FileError.h"
+#include "FileJobs.h"
 #include "FileWrite.h"
 #include "JsonCheck.h"
 #include "OutputLine.h"
@@ -17,6 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <new>
@@ -62,6 +67,21 @@ const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
 
 bool isSameFile(const QString& first, const QString& second)
 {
+#ifdef Q_OS_UNIX
+    // Two files are rarely one: their identities tell it with a look at each, where resolving both paths
+    // takes a look at every folder on the way, for every file of a batch.
+    struct stat firstStatus
+    {
+    };
+    struct stat secondStatus
+    {
+    };
+    if (::stat(QFile::encodeName(first).constData(), &firstStatus) != 0
+        || ::stat(QFile::encodeName(second).constData(), &secondStatus) != 0
+        || firstStatus.st_dev != secondStatus.st_dev || firstStatus.st_ino != secondStatus.st_ino)
+        return false;
+#endif
+    // One file, or two names of it (hard links, which a CSV written beside replaces harmlessly).
     const QString canonical = QFileInfo(first).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
 }
@@ -149,6 +169,11 @@ QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString
     return CollapseBackslashes(name);
 }
 
+QString outputExtension(CsvLayout layout)
+{
+    return layout == CsvLayout::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+}
+
 ConversionRun::ConversionRun(ConversionHost& host)
     : m_host(host)
 {
@@ -191,11 +216,20 @@ RunSummary ConversionRun::run()
     summary.outcome = RunSummary::Outcome::Finished;
     // The files listed now are the ones converted, even if the list grows meanwhile.
     const int fileCount = m_host.itemCount();
-    for (int number = 1; number <= fileCount; ++number) {
-        if (convertFile(number, fileCount, delimiter, options))
-            ++summary.converted;
-        else
-            ++summary.failed;
+    if (m_jobs > 1 && fileCount > 1) {
+        const auto convertOne = [&](ConversionHost& fileHost, int number) {
+            ConversionRun file(fileHost);
+            file.m_maxTextLength = m_maxTextLength;
+            return file.convertFile(number, fileCount, delimiter, options);
+        };
+        FileJobs(m_host, m_jobs).run(fileCount, outputExtension(options.layout), convertOne, summary);
+    } else {
+        for (int number = 1; number <= fileCount; ++number) {
+            if (convertFile(number, fileCount, delimiter, options))
+                ++summary.converted;
+            else
+                ++summary.failed;
+        }
     }
     trap.at(announceEnd, [&] {
         // A stop asked for while the last file was committed ends the run here, not after "Done.".
@@ -238,9 +272,8 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
-            outputPath
-                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString(),
-                    options.layout == CsvLayout::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+            outputPath = outputPathFor(inputPath, choice,
+                choice == SaveChoice::ToFolder ? m_host.folderText() : QString(), outputExtension(options.layout));
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));

@@ -23,6 +23,9 @@ namespace Main {
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText,
     const QString& extension = QStringLiteral(".csv"));
 
+// The extension of the files a layout writes: ".csv", or ".xlsx" for a workbook.
+QString outputExtension(CsvLayout layout);
+
 // The conversion of every listed file into a CSV file, driven by a host. One run at a time: a run
 // started while another yields does nothing.
 class ConversionRun
@@ -35,6 +38,9 @@ public:
 
     // Texts longer than this are reported as too large (the reader's positions are 32-bit).
     void setMaxTextLength(int64_t length) { m_maxTextLength = length; }
+    // Up to this many files are converted at once (default 1): their messages reach the host in list
+    // order all the same, without pauses and without each file's own progress (FileJobs).
+    void setJobs(int jobs) { m_jobs = jobs; }
 
 private:
     ErrorTrap trapFor(const QString& location);
@@ -62,6 +68,7 @@ private:
     ConversionHost& m_host;
     bool m_busy = false;
     int64_t m_maxTextLength = maxTextLength;
+    int m_jobs = 1;
 };
 
 } // namespace Main

@@ -132,8 +132,10 @@ void GetSubDirectories2016(QStringList& folders, bool bRecurse, const ScanHooks&
     collectLevels(folders, bRecurse, hooks, entered);
 }
 
-void collectFolderFiles(
-    const QString& startFolder, const QString& pattern, FileListItems& items, const ScanHooks& hooks)
+namespace {
+
+void collectFiles(const QString& startFolder, const QString& pattern, const ScanHooks& hooks,
+    const std::function<void(const QString&)>& add)
 {
     QStringList folders { startFolder + Main::pathSeparator };
     GetSubDirectories2016(folders, true, hooks);
@@ -149,9 +151,24 @@ void collectFolderFiles(
             const QString path = folder + Main::pathSeparator + name;
             if (name.startsWith(u'.') && isHiddenArchive(path))
                 continue;
-            items.append(Main::CollapseBackslashes(path));
+            add(Main::CollapseBackslashes(path));
         }
     }
+}
+
+} // namespace
+
+void collectFolderFiles(
+    const QString& startFolder, const QString& pattern, FileListItems& items, const ScanHooks& hooks)
+{
+    collectFiles(startFolder, pattern, hooks, [&](const QString& path) { items.append(path); });
+}
+
+QStringList folderFiles(const QString& startFolder, const QString& pattern, const ScanHooks& hooks)
+{
+    QStringList files;
+    collectFiles(startFolder, pattern, hooks, [&](const QString& path) { files << path; });
+    return files;
 }
 
 } // namespace AddFolder

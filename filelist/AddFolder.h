@@ -40,8 +40,11 @@ QStringList ListFilesInFolder(const QString& sFolder, const QString& sPattern);
 void GetSubDirectories2016(QStringList& folders, bool bRecurse, const ScanHooks& hooks);
 
 // Appends every file of `startFolder` and the folders below it that matches the pattern, except
-// temporary ("~") names and hidden + archive files.
+// temporary ("~") names and hidden + archive files: the folder's files in name order, then each
+// subfolder's, level by level.
 void collectFolderFiles(
     const QString& startFolder, const QString& pattern, FileListItems& items, const ScanHooks& hooks);
+// The same files, as paths.
+QStringList folderFiles(const QString& startFolder, const QString& pattern, const ScanHooks& hooks);
 
 } // namespace AddFolder

@@ -26,6 +26,7 @@ public:
     QList<Main::ErrorReport> errors;
     QList<Main::RunSummary> finished;
     QList<Main::RunMessage> messages;
+    QStringList done; // "done/count", where several files are converted at once
     int yields = 0;
     QList<double> pauses;
     std::function<void(int yieldNumber)> onYield;
@@ -44,6 +45,7 @@ public:
     }
     void runProgressed(double percent) override { progress << percent; }
     void fileProgressed(double percent) override { progress << percent; }
+    void filesDone(int doneCount, int count) override { done << QStringLiteral("%1/%2").arg(doneCount).arg(count); }
     void captionChanged(const QString& caption) override { captions << caption; }
     void fileConverted(const Main::ConvertedFile& file) override { converted << file; }
     void reportError(const Main::ErrorReport& report) override { errors << report; }

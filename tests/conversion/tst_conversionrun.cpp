@@ -5,7 +5,9 @@
 
 #include "conversion/ConversionRun.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +21,38 @@ QStringList messageTexts(const TestHost& host)
     for (RunMessage message : host.messages)
         texts << messageText(message);
     return texts;
+}
+
+// What a host heard of each file, as text.
+QStringList convertedTexts(const TestHost& host)
+{
+    QStringList texts;
+    for (const ConvertedFile& file : host.converted) {
+        QString text = file.inputPath + " -> " + file.outputPath;
+        if (file.recordsFound)
+            text += " | " + describeRecordsFound(*file.recordsFound);
+        for (const FileNote& note : file.notes)
+            text += " | " + note.text;
+        texts << text;
+    }
+    return texts;
+}
+
+// The outputs under `root` by their relative paths: a CSV's bytes, a workbook's sheet (its other parts
+// hold the time it was written).
+QMap<QString, QByteArray> outputsUnder(const QString& root)
+{
+    QMap<QString, QByteArray> outputs;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString name = file.mid(root.size() + 1);
+        if (name.endsWith(".xlsx"))
+            outputs.insert(name, XlsxReader(file).member("xl/worksheets/sheet1.xml"));
+        else if (!name.endsWith(".json"))
+            outputs.insert(name, readBytes(file));
+    }
+    return outputs;
 }
 
 QStringList errorTexts(const TestHost& host)
@@ -65,6 +99,9 @@ private slots:
     void saysWhatIsTrueOfAFile();
     void readsUtf16AsItsUtf8Twin_data();
     void readsUtf16AsItsUtf8Twin();
+    void severalAtOnceTellWhatOneAtATimeTells_data();
+    void severalAtOnceTellWhatOneAtATimeTells();
+    void stopWhileSeveralAreUnderWay();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return writeFile(path(name), bytes); }
@@ -652,3 +689,122 @@ void TestConversionRun::readsUtf16AsItsUtf8Twin()
 
 QTEST_GUILESS_MAIN(TestConversionRun)
 #include "tst_conversionrun.moc"
+
+void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells_data()
+{
+    QTest::addColumn<CsvLayout>("layout");
+    QTest::addColumn<int>("failures");
+    // The missing file; the file that is not strict JSON (read leniently in two lines); the CSV over its
+    // input (a workbook's name differs).
+    QTest::newRow("two lines") << CsvLayout::TwoLines << 2;
+    QTest::newRow("table") << CsvLayout::Table << 3;
+    QTest::newRow("workbook") << CsvLayout::Workbook << 2;
+}
+
+void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells()
+{
+    // Large files first, so that small ones after them finish first; two files naming one output, the
+    // larger first, at once; the standard streams, a missing file, one that is not strict JSON and one whose CSV
+    // would replace it, in the middle.
+    QFETCH(CsvLayout, layout);
+    QFETCH(int, failures);
+    const auto records = [](int count, const char* key) {
+        QByteArray json = "[";
+        for (int i = 0; i < count; ++i)
+            json += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,")" + key
+                + R"(":"v)" + QByteArray::number(i * 7) + R"(","n":{"x":true}})";
+        return json + "]";
+    };
+    QStringList items { write("in/big.json", records(40000, "big")), write("in/twice.json", records(30000, "first")),
+        write("in/twice.txt", R"({"second":2})") };
+    for (int i = 0; i < 24; ++i) {
+        if (i == 5)
+            items << standardStreamItem;
+        if (i == 9)
+            items << path("in/gone.json");
+        if (i == 12)
+            items << write("in/lenient.json", R"({"a":1 "b":2})");
+        if (i == 15)
+            items << write("in/self.csv", R"({"a":1})");
+        items << write(QStringLiteral("in/s%1.json").arg(i, 2, 10, QLatin1Char('0')), records(i * 50, "s"));
+    }
+    const QByteArray standardJson = records(300, "std");
+
+    const auto runWith = [&](int jobs, TestHost& host, QByteArray& standardOutput) {
+        QBuffer input;
+        input.setData(standardJson);
+        input.open(QIODevice::ReadOnly);
+        QBuffer output(&standardOutput);
+        output.open(QIODevice::WriteOnly);
+        host.items = items;
+        host.csv.layout = layout;
+        host.streams = { &input, &output };
+        ConversionRun run(host);
+        run.setJobs(jobs);
+        return run.run();
+    };
+    TestHost oneAtATime;
+    QByteArray oneOutput;
+    const RunSummary oneSummary = runWith(1, oneAtATime, oneOutput);
+    const QMap<QString, QByteArray> oneFiles = outputsUnder(m_dir->path());
+    for (const QString& name : oneFiles.keys()) {
+        if ((name.endsWith(".csv") || name.endsWith(".xlsx")) && name != "in/self.csv")
+            QVERIFY(QFile::remove(path(name)));
+    }
+
+    TestHost severalAtOnce;
+    QByteArray severalOutput;
+    const RunSummary severalSummary = runWith(4, severalAtOnce, severalOutput);
+    QCOMPARE(severalSummary.converted, oneSummary.converted);
+    QCOMPARE(severalSummary.failed, oneSummary.failed);
+    QCOMPARE(oneSummary.failed, failures);
+    QCOMPARE(severalAtOnce.started, oneAtATime.started);
+    QCOMPARE(severalAtOnce.captions, oneAtATime.captions);
+    QCOMPARE(convertedTexts(severalAtOnce), convertedTexts(oneAtATime));
+    QCOMPARE(errorTexts(severalAtOnce), errorTexts(oneAtATime));
+    QCOMPARE(messageTexts(severalAtOnce), messageTexts(oneAtATime));
+    // A workbook's other parts hold the time it was written.
+    QTemporaryDir elsewhere;
+    const auto shown = [&](const QByteArray& output, const QString& name) {
+        return layout == CsvLayout::Workbook
+            ? XlsxReader(writeFile(elsewhere.filePath(name), output)).member("xl/worksheets/sheet1.xml")
+            : output;
+    };
+    QCOMPARE(shown(severalOutput, "several.xlsx"), shown(oneOutput, "one.xlsx"));
+    QVERIFY(shown(oneOutput, "one.xlsx").contains("v2093"));
+    // The later of two files naming one output is the one left, and no temporary file is.
+    const QMap<QString, QByteArray> severalFiles = outputsUnder(m_dir->path());
+    QVERIFY(severalFiles.value(layout == CsvLayout::Workbook ? "in/twice.xlsx" : "in/twice.csv").contains("second"));
+    QCOMPARE(severalFiles, oneFiles);
+    // Without pauses, and counting the files done instead of each file's progress.
+    QVERIFY(severalAtOnce.pauses.isEmpty());
+    QCOMPARE(oneAtATime.pauses.size(), items.size());
+    QVERIFY(oneAtATime.done.isEmpty());
+    QCOMPARE(severalAtOnce.done.constLast(), QStringLiteral("%1/%1").arg(items.size()));
+}
+
+void TestConversionRun::stopWhileSeveralAreUnderWay()
+{
+    // A stop reaches every file under way before its output is put in place: each output there is whole,
+    // no temporary file is left, and the stop goes on up to the one who ran the run.
+    QByteArray json = "[";
+    for (int i = 0; i < 20000; ++i)
+        json += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"text":"some words here"})";
+    json += "]";
+    for (int i = 0; i < 40; ++i)
+        m_host.items << write(QStringLiteral("in/f%1.json").arg(i), json);
+    m_host.csv.layout = CsvLayout::Table;
+    m_host.onYield = [](int) { throw StopRequested(); };
+    ConversionRun run(m_host);
+    run.setJobs(3);
+    QVERIFY_THROWS_EXCEPTION(StopRequested, run.run());
+    QVERIFY(!run.isBusy());
+    QVERIFY(m_host.converted.isEmpty());
+
+    const QMap<QString, QByteArray> outputs = outputsUnder(m_dir->path());
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+        QVERIFY2(it.key().endsWith(".csv"), qPrintable(it.key()));
+        QVERIFY2(it.value().endsWith("19999,some words here\r\n"), qPrintable(it.key()));
+    }
+    QVERIFY(outputs.size() < m_host.items.size());
+}

@@ -1,0 +1,339 @@
+#include "FileJobs.h"
+
+#include "ConversionRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace Main {
+namespace {
+
+// What the run's host says of the files, asked once, on the run's thread: hosts are not asked from the
+// workers.
+struct RunAnswers
+{
+    int fileCount = 0;
+    std::vector<QString> items;
+    std::vector<std::exception_ptr> itemFaults; // where asking for an item failed
+    SaveChoice choice = SaveChoice::Unset;
+    QString folder;
+    StandardStreams streams;
+};
+
+RunAnswers askHost(ConversionHost& host, int fileCount)
+{
+    RunAnswers answers;
+    answers.fileCount = fileCount;
+    answers.items.resize(static_cast<size_t>(fileCount));
+    answers.itemFaults.resize(static_cast<size_t>(fileCount));
+    for (int number = 1; number <= fileCount; ++number) {
+        try {
+            answers.items[static_cast<size_t>(number - 1)] = host.itemText(number);
+        } catch (...) {
+            answers.itemFaults[static_cast<size_t>(number - 1)] = std::current_exception();
+        }
+    }
+    answers.choice = host.saveChoice();
+    answers.folder = host.folderText();
+    answers.streams = host.standardStreams();
+    return answers;
+}
+
+// The host of one file's conversion on a worker: it answers from the run's answers and keeps what it is
+// told, to tell the run's host later. A file's own progress is not kept: with several files under way it
+// says nothing.
+class FileRecorder : public ConversionHost
+{
+public:
+    FileRecorder(const RunAnswers& answers, const std::atomic<bool>& stopping)
+        : m_answers(answers)
+        , m_stopping(stopping)
+    {
+    }
+
+    int itemCount() const override { return m_answers.fileCount; }
+    QString itemText(int index) const override
+    {
+        const auto at = static_cast<size_t>(index - 1);
+        if (m_answers.itemFaults[at])
+            std::rethrow_exception(m_answers.itemFaults[at]);
+        return m_answers.items[at];
+    }
+    // Read by the run before its files, never by a file's conversion.
+    QString delimiter() const override { return {}; }
+    CsvOptions csvOptions() const override { return {}; }
+    SaveChoice saveChoice() const override { return m_answers.choice; }
+    QString folderText() const override { return m_answers.folder; }
+    StandardStreams standardStreams() override { return m_answers.streams; }
+
+    void fileStarted(int number, int count, const QString& inputPath) override
+    {
+        keep([=](ConversionHost& host) { host.fileStarted(number, count, inputPath); });
+    }
+    void runProgressed(double percent) override
+    {
+        keep([=](ConversionHost& host) { host.runProgressed(percent); });
+    }
+    void fileProgressed(double) override { }
+    void captionChanged(const QString& caption) override
+    {
+        keep([=](ConversionHost& host) { host.captionChanged(caption); });
+    }
+    void fileConverted(const ConvertedFile& file) override
+    {
+        keep([=](ConversionHost& host) { host.fileConverted(file); });
+    }
+    void reportError(const ErrorReport& report) override
+    {
+        keep([=](ConversionHost& host) { host.reportError(report); });
+    }
+    void runFinished(const RunSummary&) override { }
+    void showMessage(RunMessage) override { }
+    // A stop reaches every file under way here, before its output is put in place.
+    void yield() override
+    {
+        if (m_stopping)
+            throw StopRequested();
+    }
+    void pause(double) override { }
+
+    void tell(ConversionHost& host) const
+    {
+        for (const auto& event : m_events)
+            event(host);
+    }
+
+private:
+    template <typename Event> void keep(Event&& event) { m_events.emplace_back(std::forward<Event>(event)); }
+
+    const RunAnswers& m_answers;
+    const std::atomic<bool>& m_stopping;
+    std::vector<std::function<void(ConversionHost&)>> m_events;
+};
+
+// What a file reads and writes, as keys that are equal when the paths name the same file: the folder as
+// the system resolves it (links followed), the name without regard to letter case (equal keys only make
+// files wait their turn).
+struct FilePaths
+{
+    QString inputKey;
+    QString outputKey;
+    bool alone = false; // the standard streams
+};
+
+class PathKeys
+{
+public:
+    QString keyOf(const QString& path)
+    {
+        const QFileInfo info(path);
+        const QString folder = info.absolutePath();
+        auto found = m_folders.constFind(folder);
+        if (found == m_folders.constEnd()) {
+            const QString canonical = QFileInfo(folder).canonicalFilePath();
+            found = m_folders.insert(folder, canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+        }
+        return (*found + QLatin1Char('/') + info.fileName()).toCaseFolded();
+    }
+
+private:
+    QHash<QString, QString> m_folders; // as given → as resolved
+};
+
+std::vector<FilePaths> pathsOf(const RunAnswers& answers, const QString& extension)
+{
+    std::vector<FilePaths> paths(answers.items.size());
+    PathKeys keys;
+    const bool hasStreams = answers.streams.input && answers.streams.output;
+    for (size_t at = 0; at < paths.size(); ++at) {
+        const QString& item = answers.items[at];
+        if (answers.itemFaults[at] || item.isEmpty())
+            continue;
+        if (item == standardStreamItem && hasStreams) {
+            paths[at].alone = true;
+            continue;
+        }
+        paths[at].inputKey = keys.keyOf(item);
+        paths[at].outputKey = keys.keyOf(outputPathFor(
+            item, answers.choice, answers.choice == SaveChoice::ToFolder ? answers.folder : QString(), extension));
+    }
+    return paths;
+}
+
+// The files under way, and whose turn it is.
+class Turns
+{
+public:
+    explicit Turns(const std::vector<FilePaths>& paths)
+        : m_paths(paths)
+    {
+    }
+
+    // Whether file `number` may start now: nothing under way writes what it reads or writes, or reads
+    // what it writes, and neither it nor a file under way must be alone.
+    bool mayStart(int number) const
+    {
+        const FilePaths& file = m_paths[static_cast<size_t>(number - 1)];
+        if (file.alone)
+            return m_underWay == 0;
+        if (m_aloneUnderWay)
+            return false;
+        return !m_writing.contains(file.outputKey) && !m_reading.contains(file.outputKey)
+            && !m_writing.contains(file.inputKey);
+    }
+    void start(int number) { change(number, 1); }
+    void finish(int number) { change(number, -1); }
+
+private:
+    void change(int number, int step)
+    {
+        const FilePaths& file = m_paths[static_cast<size_t>(number - 1)];
+        m_underWay += step;
+        if (file.alone)
+            m_aloneUnderWay = step > 0;
+        if (!file.outputKey.isEmpty())
+            count(m_writing, file.outputKey, step);
+        if (!file.inputKey.isEmpty())
+            count(m_reading, file.inputKey, step);
+    }
+    static void count(QHash<QString, int>& counts, const QString& key, int step)
+    {
+        if ((counts[key] += step) == 0)
+            counts.remove(key);
+    }
+
+    const std::vector<FilePaths>& m_paths;
+    QHash<QString, int> m_writing;
+    QHash<QString, int> m_reading;
+    int m_underWay = 0;
+    bool m_aloneUnderWay = false;
+};
+
+// How often the run's thread tells the host what is done: often enough for a progress line.
+constexpr std::chrono::milliseconds lookInterval(20);
+
+struct FileResult
+{
+    std::unique_ptr<FileRecorder> recorder;
+    bool converted = false;
+};
+
+} // namespace
+
+FileJobs::FileJobs(ConversionHost& host, int jobs)
+    : m_host(host)
+    , m_jobs(std::max(jobs, 1))
+{
+}
+
+void FileJobs::run(int fileCount, const QString& extension, const ConvertFile& convert, RunSummary& summary)
+{
+    const RunAnswers answers = askHost(m_host, fileCount);
+    const std::vector<FilePaths> paths = pathsOf(answers, extension);
+
+    std::mutex mutex;
+    std::condition_variable turnChanged; // workers wait for a file they may start
+    std::condition_variable fileDone; // the run's thread waits for results
+    Turns turns(paths);
+    std::vector<std::optional<FileResult>> results(static_cast<size_t>(fileCount));
+    int next = 1;
+    int done = 0;
+    std::exception_ptr failure; // what a worker could not handle
+    std::atomic<bool> stopping = false;
+
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            turnChanged.wait(lock, [&] { return stopping || next > fileCount || turns.mayStart(next); });
+            if (stopping || next > fileCount)
+                return;
+            const int number = next++;
+            turns.start(number);
+            lock.unlock();
+            FileResult result { std::make_unique<FileRecorder>(answers, stopping), false };
+            std::exception_ptr fault;
+            try {
+                result.converted = convert(*result.recorder, number);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            lock.lock();
+            turns.finish(number);
+            if (fault) {
+                // A stop's own unwinding is no failure of the run.
+                if (!failure && !stopping)
+                    failure = fault;
+                stopping = true;
+            } else {
+                results[static_cast<size_t>(number - 1)] = std::move(result);
+            }
+            ++done;
+            turnChanged.notify_all();
+            // The run's thread looks in now and then; waking it for every small file would cost more than
+            // the file.
+            if (done == fileCount || failure)
+                fileDone.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> workers;
+    const int workerCount = std::min(m_jobs, fileCount);
+    workers.reserve(static_cast<size_t>(workerCount));
+    const auto stopWorkers = [&] {
+        {
+            const std::lock_guard guard(mutex);
+            stopping = true;
+        }
+        turnChanged.notify_all();
+        workers.clear(); // joins
+    };
+    try {
+        for (int worker = 0; worker < workerCount; ++worker)
+            workers.emplace_back(work);
+        int told = 0; // files whose results the host has heard, in list order
+        int doneTold = 0;
+        while (told < fileCount) {
+            std::vector<FileResult> ready;
+            int doneNow = 0;
+            {
+                std::unique_lock lock(mutex);
+                fileDone.wait_for(lock, lookInterval, [&] { return failure || done == fileCount; });
+                if (failure)
+                    std::rethrow_exception(failure);
+                doneNow = done;
+                for (size_t at = static_cast<size_t>(told); at < results.size() && results[at]; ++at) {
+                    ready.push_back(std::move(*results[at]));
+                    results[at].reset();
+                }
+            }
+            // The host may ask for a stop here.
+            m_host.yield();
+            for (const FileResult& result : ready) {
+                result.recorder->tell(m_host);
+                ++(result.converted ? summary.converted : summary.failed);
+                ++told;
+            }
+            if (doneNow != doneTold)
+                m_host.filesDone(doneNow, fileCount);
+            doneTold = doneNow;
+        }
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+    stopWorkers();
+}
+
+} // namespace Main
