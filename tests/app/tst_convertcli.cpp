@@ -52,7 +52,10 @@ private slots:
     void writesTables();
     void findsRecordsInsideAnObject();
     void warnsOfWhatTheTableChanged();
+    void showsProgressOnTerminal_data();
     void showsProgressOnTerminal();
+    void convertsFolders();
+    void severalAtOnceShowWhatOneAtATimeShows();
     void writesWorkbooks();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
@@ -181,6 +184,12 @@ void TestConvertCli::usageErrors_data()
         << QStringList { "--records", "/data", "a.json" } << QByteArray("--records goes with --table or --xlsx");
     QTest::newRow("records at what is not a pointer") << QStringList { "--table", "--records", "data",
         "a.json" } << QByteArray("--records takes a JSON Pointer such as /data/items, \"\" or auto, not: data");
+    QTest::newRow("no jobs") << QStringList { "--jobs", "0", "a.json" }
+                             << QByteArray("--jobs takes a whole number from 1 to 1024, not: 0");
+    QTest::newRow("jobs that are not a number")
+        << QStringList { "-j", "all", "a.json" } << QByteArray("--jobs takes a whole number from 1 to 1024, not: all");
+    QTest::newRow("too many jobs") << QStringList { "--jobs=5000", "a.json" }
+                                   << QByteArray("--jobs takes a whole number from 1 to 1024, not: 5000");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -280,9 +289,20 @@ void TestConvertCli::warnsWhenACsvIsReplaced()
     QCOMPARE(convert({ "--quiet", "--output-dir", "out", "one/a.json", "two/a.json" }).err, QByteArray());
 }
 
+void TestConvertCli::showsProgressOnTerminal_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::newRow("one at a time") << "1"
+                                   << QByteArrayList { "\rfile 1 of 2, a.json, 100%", "\rfile 2 of 2, gone.json, 0%" };
+    QTest::newRow("two at once") << "2" << QByteArrayList { "\r2 of 2 files done" };
+}
+
 void TestConvertCli::showsProgressOnTerminal()
 {
 #ifdef Q_OS_UNIX
+    QFETCH(QString, jobs);
+    QFETCH(QByteArrayList, lines);
     // Standard error on a pseudo-terminal: the progress line is drawn and cleared in place.
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(terminal >= 0);
@@ -296,7 +316,7 @@ void TestConvertCli::showsProgressOnTerminal()
         if (fd >= 0)
             ::dup2(fd, STDERR_FILENO);
     });
-    process.start(QStringLiteral(ZENTAVO_CONVERT), { "a.json", "gone.json" });
+    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--jobs", jobs, "a.json", "gone.json" });
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QByteArray shown;
@@ -305,8 +325,8 @@ void TestConvertCli::showsProgressOnTerminal()
     for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
         shown.append(buffer, got);
     ::close(terminal);
-    QVERIFY2(shown.contains("\rfile 1 of 2, a.json, 100%"), shown);
-    QVERIFY2(shown.contains("\rfile 2 of 2, gone.json, 0%"), shown);
+    for (const QByteArray& line : lines)
+        QVERIFY2(shown.contains(line), shown);
     QVERIFY2(shown.contains("zentavo-convert: Cannot read"), shown);
     QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
 #else
@@ -459,3 +479,96 @@ void TestConvertCli::warnsOfWhatTheTableChanged()
 
 QTEST_GUILESS_MAIN(TestConvertCli)
 #include "tst_convertcli.moc"
+
+void TestConvertCli::convertsFolders()
+{
+    // A folder's JSON files and those of its subfolders, as the window's "Add All" finds them: by name
+    // without regard to letter case, level by level; temporary files and other files are left alone.
+    const QStringList names { "d/b.json", "d/A.json", "d/notes.txt", "d/~draft.json", "d/sub/c.json",
+        "d/sub/deeper/e.json", "d/Sub2/F.JSON", "empty/sub/readme.md" };
+    for (const QString& name : names)
+        write(name, R"({"a":1)"); // each warns, which names the files in the order converted
+    write("single.json", R"({"b":2})");
+    const QList<QByteArray> order { "d/A.json", "d/b.json", "d/sub/c.json", "d/Sub2/F.JSON", "d/sub/deeper/e.json" };
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    // A file named again after its folder: its CSV replaces the one the folder gave, and is said to.
+    const Outcome intoFolder = convert({ "--output-dir", "out", "empty", "d/", "single.json", "d/b.json" });
+    QCOMPARE(intoFolder.exitCode, 0);
+    const QByteArray emptyWarning
+        = "zentavo-convert: " + path("empty").toUtf8() + ": no JSON files in this folder or its subfolders\n";
+    QByteArray expected = emptyWarning;
+    for (const QByteArray& name : order)
+        expected += "zentavo-convert: " + path(name).toUtf8()
+            + ": the JSON is malformed at line 1, column 7: the file ends inside a value (converted leniently)\n";
+    expected += "zentavo-convert: " + path("d/b.json").toUtf8()
+        + ": the JSON is malformed at line 1, column 7: " + "the file ends inside a value (converted leniently)\n";
+    expected += "zentavo-convert: " + path("d/b.json").toUtf8() + ": its CSV " + path("out/b.csv").toUtf8()
+        + " replaces the one converted from " + path("d/b.json").toUtf8() + "\n";
+    QCOMPARE(intoFolder.err, expected);
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files),
+        QStringList({ "A.csv", "b.csv", "c.csv", "e.csv", "F.csv", "single.csv" }));
+    QCOMPARE(readBytes(path("out/F.csv")), readBytes(path("out/A.csv")));
+
+    // Beside: each CSV in its input's folder.
+    const Outcome beside = convert({ "--quiet", "d" });
+    QCOMPARE(beside.exitCode, 0);
+    QCOMPARE(beside.err, QByteArray());
+    for (const char* csv : { "d/A.csv", "d/b.csv", "d/sub/c.csv", "d/sub/deeper/e.csv", "d/Sub2/F.csv" })
+        QCOMPARE(readBytes(path(csv)), readBytes(path("out/A.csv")));
+    QVERIFY(!QFile::exists(path("d/notes.csv")) && !QFile::exists(path("d/~draft.csv")));
+
+    // Only folders without JSON files: said, and nothing failed.
+    const Outcome nothing = convert({ "empty" });
+    QCOMPARE(nothing.exitCode, 0);
+    QCOMPARE(nothing.err, emptyWarning);
+}
+
+void TestConvertCli::severalAtOnceShowWhatOneAtATimeShows()
+{
+    // Large files first, so that small ones after them finish first; a missing file, one that is not
+    // strict JSON and a CSV named twice in the middle: the same CSVs, the same lines in the same order,
+    // the same exit status, whatever the number of jobs.
+    QByteArray large = "[";
+    for (int i = 0; i < 30000; ++i)
+        large += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"name":"n)"
+            + QByteArray::number(i) + R"("})";
+    large += "]";
+    QStringList files { write("one/large.json", large), write("two/large.json", large.replace("\"n", "\"m")) };
+    for (int i = 0; i < 60; ++i) {
+        if (i == 20)
+            files << "gone.json" << write("broken.json", R"({"a":1 "b":2})");
+        if (i == 30)
+            files << write("again/s07.json", R"({"again":true})");
+        files << write(QStringLiteral("s%1.json").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral(R"({"at":"%1:00","n":%1})").arg(i).toUtf8());
+    }
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    for (const QStringList& layout : { QStringList {}, QStringList { "--table" } }) {
+        QMap<QString, QByteArray> csvs;
+        Outcome oneAtATime;
+        for (const QString jobs : { "1", "4", "" }) {
+            for (const QString& csv : QDir(path("out")).entryList(QDir::Files))
+                QVERIFY(QFile::remove(path("out/" + csv)));
+            QStringList arguments = layout;
+            if (!jobs.isEmpty())
+                arguments << "--jobs" << jobs;
+            const Outcome outcome = convert(arguments + QStringList { "--output-dir", "out" } + files);
+            QMap<QString, QByteArray> written;
+            for (const QString& csv : QDir(path("out")).entryList(QDir::Files))
+                written.insert(csv, readBytes(path("out/" + csv)));
+            if (jobs == "1") {
+                oneAtATime = outcome;
+                csvs = written;
+                QCOMPARE(outcome.exitCode, 1);
+                QCOMPARE(written.value("s07.csv"),
+                    layout.isEmpty() ? QByteArray("again,\r\ntrue,\r\n") : QByteArray("again\r\ntrue\r\n"));
+                QVERIFY(written.value("large.csv").contains("m29999"));
+                QCOMPARE(outcome.err.count('\n'), layout.isEmpty() ? 66 : 4);
+                continue;
+            }
+            QCOMPARE(outcome.err, oneAtATime.err);
+            QCOMPARE(outcome.exitCode, oneAtATime.exitCode);
+            QCOMPARE(written, csvs);
+        }
+    }
+}

@@ -711,8 +711,8 @@ void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells()
     const auto records = [](int count, const char* key) {
         QByteArray json = "[";
         for (int i = 0; i < count; ++i)
-            json += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,")" + key
-                + R"(":"v)" + QByteArray::number(i * 7) + R"(","n":{"x":true}})";
+            json += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,")" + key + R"(":"v)"
+                + QByteArray::number(i * 7) + R"(","n":{"x":true}})";
         return json + "]";
     };
     QStringList items { write("in/big.json", records(40000, "big")), write("in/twice.json", records(30000, "first")),
