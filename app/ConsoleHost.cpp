@@ -3,6 +3,7 @@
 #include "conversion/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -111,7 +112,8 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
     if (file.outputPath == Main::standardStreamItem)
         return;
     // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.
-    const QString output = QFileInfo(file.outputPath).absoluteFilePath();
+    const QString output = QDir::isAbsolutePath(file.outputPath) ? QDir::cleanPath(file.outputPath)
+                                                                 : QFileInfo(file.outputPath).absoluteFilePath();
     const auto earlier = m_written.constFind(output);
     if (earlier != m_written.constEnd())
         warn(QStringLiteral("%1: its CSV %2 replaces the one converted from %3").arg(file.inputPath, output, *earlier));

@@ -67,20 +67,21 @@ QStringList inputFiles(const QStringList& arguments, QStringList& warnings, QStr
 {
     QStringList files;
     const AddFolder::ScanHooks hooks { [] {}, [&](const Main::ErrorReport& report) { errors << report.description; } };
+    // Asked once: a shell's wildcard may name tens of thousands of files.
+    const QDir current;
     for (const QString& argument : arguments) {
         if (argument == Main::standardStreamItem) {
             files << argument;
             continue;
         }
-        const QFileInfo info(argument);
-        const QString path = info.absoluteFilePath();
-        if (!info.isDir()) {
+        const QString path = QDir::cleanPath(current.absoluteFilePath(argument));
+        if (!QFileInfo(path).isDir()) {
             files << path;
             continue;
         }
-        const QStringList found = AddFolder::folderFiles(QDir::cleanPath(path), QStringLiteral("*.json"), hooks);
+        const QStringList found = AddFolder::folderFiles(path, QStringLiteral("*.json"), hooks);
         if (found.isEmpty())
-            warnings << QStringLiteral("%1: no JSON files in this folder or its subfolders").arg(QDir::cleanPath(path));
+            warnings << QStringLiteral("%1: no JSON files in this folder or its subfolders").arg(path);
         files << found;
     }
     return files;

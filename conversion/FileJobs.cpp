@@ -152,23 +152,21 @@ private:
     QHash<QString, QString> m_folders; // as given → as resolved
 };
 
-std::vector<FilePaths> pathsOf(const RunAnswers& answers, const QString& extension)
+// What file `number` reads and writes.
+FilePaths filePathsOf(const RunAnswers& answers, int number, const QString& extension, PathKeys& keys)
 {
-    std::vector<FilePaths> paths(answers.items.size());
-    PathKeys keys;
-    const bool hasStreams = answers.streams.input && answers.streams.output;
-    for (size_t at = 0; at < paths.size(); ++at) {
-        const QString& item = answers.items[at];
-        if (answers.itemFaults[at] || item.isEmpty())
-            continue;
-        if (item == standardStreamItem && hasStreams) {
-            paths[at].alone = true;
-            continue;
-        }
-        paths[at].inputKey = keys.keyOf(item);
-        paths[at].outputKey = keys.keyOf(outputPathFor(
-            item, answers.choice, answers.choice == SaveChoice::ToFolder ? answers.folder : QString(), extension));
+    const auto at = static_cast<size_t>(number - 1);
+    const QString& item = answers.items[at];
+    FilePaths paths;
+    if (answers.itemFaults[at] || item.isEmpty())
+        return paths;
+    if (item == standardStreamItem && answers.streams.input && answers.streams.output) {
+        paths.alone = true;
+        return paths;
     }
+    paths.inputKey = keys.keyOf(item);
+    paths.outputKey = keys.keyOf(outputPathFor(
+        item, answers.choice, answers.choice == SaveChoice::ToFolder ? answers.folder : QString(), extension));
     return paths;
 }
 
@@ -176,16 +174,19 @@ std::vector<FilePaths> pathsOf(const RunAnswers& answers, const QString& extensi
 class Turns
 {
 public:
-    explicit Turns(const std::vector<FilePaths>& paths)
-        : m_paths(paths)
+    Turns(const RunAnswers& answers, const QString& extension)
+        : m_answers(answers)
+        , m_extension(extension)
+        , m_paths(answers.items.size())
     {
     }
 
     // Whether file `number` may start now: nothing under way writes what it reads or writes, or reads
-    // what it writes, and neither it nor a file under way must be alone.
-    bool mayStart(int number) const
+    // what it writes, and neither it nor a file under way must be alone. Its paths are worked out when
+    // first asked, by the worker about to take it, while the others convert.
+    bool mayStart(int number)
     {
-        const FilePaths& file = m_paths[static_cast<size_t>(number - 1)];
+        const FilePaths& file = pathsOf(number);
         if (file.alone)
             return m_underWay == 0;
         if (m_aloneUnderWay)
@@ -197,9 +198,17 @@ public:
     void finish(int number) { change(number, -1); }
 
 private:
+    const FilePaths& pathsOf(int number)
+    {
+        std::optional<FilePaths>& paths = m_paths[static_cast<size_t>(number - 1)];
+        if (!paths)
+            paths = filePathsOf(m_answers, number, m_extension, m_keys);
+        return *paths;
+    }
+
     void change(int number, int step)
     {
-        const FilePaths& file = m_paths[static_cast<size_t>(number - 1)];
+        const FilePaths& file = pathsOf(number);
         m_underWay += step;
         if (file.alone)
             m_aloneUnderWay = step > 0;
@@ -214,7 +223,10 @@ private:
             counts.remove(key);
     }
 
-    const std::vector<FilePaths>& m_paths;
+    const RunAnswers& m_answers;
+    const QString m_extension;
+    PathKeys m_keys;
+    std::vector<std::optional<FilePaths>> m_paths;
     QHash<QString, int> m_writing;
     QHash<QString, int> m_reading;
     int m_underWay = 0;
@@ -241,12 +253,11 @@ FileJobs::FileJobs(ConversionHost& host, int jobs)
 void FileJobs::run(int fileCount, const QString& extension, const ConvertFile& convert, RunSummary& summary)
 {
     const RunAnswers answers = askHost(m_host, fileCount);
-    const std::vector<FilePaths> paths = pathsOf(answers, extension);
 
     std::mutex mutex;
     std::condition_variable turnChanged; // workers wait for a file they may start
     std::condition_variable fileDone; // the run's thread waits for results
-    Turns turns(paths);
+    Turns turns(answers, extension);
     std::vector<std::optional<FileResult>> results(static_cast<size_t>(fileCount));
     int next = 1;
     int done = 0;
