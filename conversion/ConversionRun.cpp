@@ -334,8 +334,9 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
     if (!openOutput(trap, output, options))
         return false;
 
+    // constData(), unlike utf16(), never reallocates: the delimiter is shared by files converted at once.
     const std::u16string_view delimiterText(
-        reinterpret_cast<const char16_t*>(delimiter.utf16()), static_cast<size_t>(delimiter.size()));
+        reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
     header.countDelimiters(delimiterText);

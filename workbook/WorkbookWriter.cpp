@@ -8,6 +8,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+
+#if defined(__GLIBC__)
+// libxlsxwriter writes a workbook's creation time with gmtime(), whose result the C library keeps in one
+// buffer for the whole process: workbooks closed at once on several threads would write over each
+// other's. This gmtime, which the library's calls reach in place of the C library's, keeps one for each
+// thread, as the Windows C runtime's does.
+extern "C" struct tm* gmtime(const time_t* timer) noexcept
+{
+    thread_local struct tm result;
+    return gmtime_r(timer, &result);
+}
+#endif
 
 namespace Workbook {
 namespace {
