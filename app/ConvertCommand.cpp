@@ -148,7 +148,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("The JSON files to convert, and folders: their *.json files and those of their subfolders "
                        "(\"-\": standard input)."),
-        QStringLiteral("FILE..."));
+        QStringLiteral("FILE|FOLDER..."));
 
     if (!parser.parse(arguments))
         return failUsage(parser.errorText());

@@ -12,12 +12,13 @@
 #include <unistd.h>
 #endif
 
-// Address-space limits do not mix with AddressSanitizer, which reserves terabytes up front.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZENTAVO_ADDRESS_SANITIZER 1
+// Address-space limits do not mix with AddressSanitizer or ThreadSanitizer, which reserve terabytes up
+// front.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZENTAVO_SANITIZER_SHADOW 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZENTAVO_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZENTAVO_SANITIZER_SHADOW 1
 #endif
 #endif
 
@@ -214,6 +215,8 @@ void TestConvertCli::helpAndVersion()
         QVERIFY(help.out.contains("--delimiter <TEXT>"));
         QVERIFY(help.out.contains("--output-dir <DIR>"));
         QVERIFY(help.out.contains("-q, --quiet"));
+        QVERIFY(help.out.contains("-j, --jobs <N>"));
+        QVERIFY(help.out.contains("[options] FILE|FOLDER..."));
         QVERIFY2(!help.out.contains("--help-all"), help.out);
     }
     const Outcome version = convert({ "--version" });
@@ -390,8 +393,8 @@ void TestConvertCli::outOfMemoryNamesTheFile()
 {
 #if !defined(Q_OS_UNIX)
     QSKIP("the address-space limit is a Unix facility");
-#elif defined(ZENTAVO_ADDRESS_SANITIZER)
-    QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#elif defined(ZENTAVO_SANITIZER_SHADOW)
+    QSKIP("the sanitizer reserves more address space than the limit allows");
 #else
     // The text of the first file alone needs more memory than the process may have; the second is small.
     constexpr rlim_t memory = 192 << 20;
