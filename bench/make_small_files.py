@@ -7,19 +7,7 @@ import json
 import os
 import random
 
-CITIES = ["Oslo", "Lima", "Kyoto", "Quito", "Perth", "Cork", "Sfax", "Brno", "Turku", "Ghent"]
-WORDS = ["alpha", "bravo", "delta", "gamma", "omega", "sigma", "kappa", "theta", "lambda", "zeta"]
-
-
-def record(rng, number):
-    return {
-        "id": number,
-        "name": f"{rng.choice(WORDS)} {rng.choice(WORDS)}",
-        "city": rng.choice(CITIES),
-        "score": round(rng.uniform(0, 1000), 2),
-        "active": rng.random() < 0.5,
-        "note": None if rng.random() < 0.2 else " ".join(rng.choices(WORDS, k=rng.randint(1, 6))),
-    }
+from make_inputs import CITIES, WORDS, flat_record as record
 
 
 def small_document(rng, number):
