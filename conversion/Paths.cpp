@@ -8,6 +8,10 @@ namespace {
 // Replaces every doubled separator by one, pairs not overlapping.
 QString collapseDoubled(QStringView text)
 {
+    // Most paths have none, and a folder scan or a batch passes tens of thousands of them.
+    constexpr QChar doubled[] = { pathSeparator, pathSeparator };
+    if (!text.contains(QStringView(doubled, 2)))
+        return text.toString();
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
