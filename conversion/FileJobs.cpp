@@ -138,14 +138,19 @@ class PathKeys
 public:
     QString keyOf(const QString& path)
     {
-        const QFileInfo info(path);
-        const QString folder = info.absolutePath();
+        // Cut by hand: the paths of a batch are absolute already, and this runs for every file.
+        const QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+        qsizetype cut = absolute.lastIndexOf(u'/');
+#ifdef Q_OS_WIN
+        cut = std::max(cut, absolute.lastIndexOf(u'\\'));
+#endif
+        const QString folder = absolute.left(std::max<qsizetype>(cut, 1));
         auto found = m_folders.constFind(folder);
         if (found == m_folders.constEnd()) {
             const QString canonical = QFileInfo(folder).canonicalFilePath();
             found = m_folders.insert(folder, canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
         }
-        return (*found + QLatin1Char('/') + info.fileName()).toCaseFolded();
+        return (*found + QLatin1Char('/') + absolute.mid(cut + 1)).toCaseFolded();
     }
 
 private:
