@@ -175,23 +175,18 @@ FilePaths filePathsOf(const RunAnswers& answers, int number, const QString& exte
     return paths;
 }
 
-// The files under way, and whose turn it is.
+// The files under way, and whose turn it is. Files start in list order: each waits until the one
+// before it has started.
 class Turns
 {
 public:
-    Turns(const RunAnswers& answers, const QString& extension)
-        : m_answers(answers)
-        , m_extension(extension)
-        , m_paths(answers.items.size())
+    // Whether file `number`, which reads and writes `file`, may start now: the one before it has
+    // started, nothing under way writes what it reads or writes, or reads what it writes, and neither it
+    // nor a file under way must be alone.
+    bool mayStart(int number, const FilePaths& file) const
     {
-    }
-
-    // Whether file `number` may start now: nothing under way writes what it reads or writes, or reads
-    // what it writes, and neither it nor a file under way must be alone. Its paths are worked out when
-    // first asked, by the worker about to take it, while the others convert.
-    bool mayStart(int number)
-    {
-        const FilePaths& file = pathsOf(number);
+        if (number != m_started + 1)
+            return false;
         if (file.alone)
             return m_underWay == 0;
         if (m_aloneUnderWay)
@@ -199,21 +194,16 @@ public:
         return !m_writing.contains(file.outputKey) && !m_reading.contains(file.outputKey)
             && !m_writing.contains(file.inputKey);
     }
-    void start(int number) { change(number, 1); }
-    void finish(int number) { change(number, -1); }
+    void start(int number, const FilePaths& file)
+    {
+        m_started = number;
+        change(file, 1);
+    }
+    void finish(const FilePaths& file) { change(file, -1); }
 
 private:
-    const FilePaths& pathsOf(int number)
+    void change(const FilePaths& file, int step)
     {
-        std::optional<FilePaths>& paths = m_paths[static_cast<size_t>(number - 1)];
-        if (!paths)
-            paths = filePathsOf(m_answers, number, m_extension, m_keys);
-        return *paths;
-    }
-
-    void change(int number, int step)
-    {
-        const FilePaths& file = pathsOf(number);
         m_underWay += step;
         if (file.alone)
             m_aloneUnderWay = step > 0;
@@ -228,10 +218,7 @@ private:
             counts.remove(key);
     }
 
-    const RunAnswers& m_answers;
-    const QString m_extension;
-    PathKeys m_keys;
-    std::vector<std::optional<FilePaths>> m_paths;
+    int m_started = 0; // the last file started
     QHash<QString, int> m_writing;
     QHash<QString, int> m_reading;
     int m_underWay = 0;
@@ -262,21 +249,27 @@ void FileJobs::run(int fileCount, const QString& extension, const ConvertFile& c
     std::mutex mutex;
     std::condition_variable turnChanged; // workers wait for a file they may start
     std::condition_variable fileDone; // the run's thread waits for results
-    Turns turns(answers, extension);
+    Turns turns;
     std::vector<std::optional<FileResult>> results(static_cast<size_t>(fileCount));
-    int next = 1;
+    std::atomic<int> next = 1; // the next file a worker takes
     int done = 0;
     std::exception_ptr failure; // what a worker could not handle
     std::atomic<bool> stopping = false;
 
     const auto work = [&] {
-        std::unique_lock lock(mutex);
+        PathKeys keys;
         for (;;) {
-            turnChanged.wait(lock, [&] { return stopping || next > fileCount || turns.mayStart(next); });
-            if (stopping || next > fileCount)
-                return;
+            // A file's paths are worked out before its turn, while the other workers convert.
             const int number = next++;
-            turns.start(number);
+            if (number > fileCount)
+                return;
+            const FilePaths paths = filePathsOf(answers, number, extension, keys);
+            std::unique_lock lock(mutex);
+            turnChanged.wait(lock, [&] { return stopping || turns.mayStart(number, paths); });
+            if (stopping)
+                return;
+            turns.start(number, paths);
+            turnChanged.notify_all();
             lock.unlock();
             FileResult result { std::make_unique<FileRecorder>(answers, stopping), false };
             std::exception_ptr fault;
@@ -286,7 +279,7 @@ void FileJobs::run(int fileCount, const QString& extension, const ConvertFile& c
                 fault = std::current_exception();
             }
             lock.lock();
-            turns.finish(number);
+            turns.finish(paths);
             if (fault) {
                 // A stop's own unwinding is no failure of the run.
                 if (!failure && !stopping)

@@ -18,6 +18,7 @@ namespace Main {
 namespace {
 
 constexpr qint64 blockSize = 1 << 20;
+constexpr qint64 smallestBlock = 4096;
 
 // Decodes into a buffer that is reused from block to block, then appends: growing the text itself to
 // decode in place would first fill it with zeros.
@@ -86,16 +87,19 @@ std::u16string readText(QIODevice& device, const QString& name, int64_t maxLengt
     QStringDecoder laterDecoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder* decoder = &firstDecoder;
     std::u16string text;
+    // A file of known size is read in blocks no larger than it (and one more byte, to see its end): a
+    // batch of small files then never asks for megabytes it does not use.
+    const qint64 knownSize = device.isSequential() ? 0 : device.size();
+    const qint64 block = knownSize > 0 ? std::clamp<qint64>(knownSize + 1, smallestBlock, blockSize) : blockSize;
     // Room for the whole text (when its size is known), plus the most one block can need, so the text
     // never moves while it grows.
-    const qint64 knownSize = device.isSequential() ? 0 : device.size();
-    text.reserve(static_cast<size_t>(std::min<qint64>(knownSize, maxLength) + laterDecoder.requiredSpace(blockSize)));
+    text.reserve(static_cast<size_t>(std::min<qint64>(knownSize, maxLength) + laterDecoder.requiredSpace(block)));
     QByteArray bytes;
     std::vector<QChar> decoded;
     qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
     for (;;) {
-        bytes.resize(held + blockSize);
-        const auto got = static_cast<qsizetype>(input.read(bytes.data() + held, static_cast<size_t>(blockSize)));
+        bytes.resize(held + block);
+        const auto got = static_cast<qsizetype>(input.read(bytes.data() + held, static_cast<size_t>(block)));
         const qsizetype size = held + got;
         const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(bytes.constData(), size));
         if (cut > 0) {
