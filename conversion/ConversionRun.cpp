@@ -53,6 +53,7 @@ enum Statement {
 };
 
 const QString runLocation = QStringLiteral("Form1.PushButton7_Click");
+const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
 
 // The options the table layouts share.
 Table::TableOptions tableOptions(const CsvOptions& options)
@@ -63,7 +64,6 @@ Table::TableOptions tableOptions(const CsvOptions& options)
         table.recordsAt = options.recordsAt->toStdString();
     return table;
 }
-const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
 
 bool isSameFile(const QString& first, const QString& second)
 {

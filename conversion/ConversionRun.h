@@ -4,17 +4,16 @@
 #include "CsvTarget.h"
 #include "FileText.h"
 
-class QFile;
-class QIODevice;
+#include "table/TableLayout.h"
 
 #include <QString>
 
-#include "table/TableLayout.h"
-
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class QFile;
+class QIODevice;
 
 namespace Main {
 

@@ -24,7 +24,6 @@ namespace {
 // workers.
 struct RunAnswers
 {
-    int fileCount = 0;
     std::vector<QString> items;
     std::vector<std::exception_ptr> itemFaults; // where asking for an item failed
     SaveChoice choice = SaveChoice::Unset;
@@ -35,7 +34,6 @@ struct RunAnswers
 RunAnswers askHost(ConversionHost& host, int fileCount)
 {
     RunAnswers answers;
-    answers.fileCount = fileCount;
     answers.items.resize(static_cast<size_t>(fileCount));
     answers.itemFaults.resize(static_cast<size_t>(fileCount));
     for (int number = 1; number <= fileCount; ++number) {
@@ -63,7 +61,7 @@ public:
     {
     }
 
-    int itemCount() const override { return m_answers.fileCount; }
+    int itemCount() const override { return static_cast<int>(m_answers.items.size()); }
     QString itemText(int index) const override
     {
         const auto at = static_cast<size_t>(index - 1);
@@ -170,8 +168,7 @@ FilePaths filePathsOf(const RunAnswers& answers, int number, const QString& exte
         return paths;
     }
     paths.inputKey = keys.keyOf(item);
-    paths.outputKey = keys.keyOf(outputPathFor(
-        item, answers.choice, answers.choice == SaveChoice::ToFolder ? answers.folder : QString(), extension));
+    paths.outputKey = keys.keyOf(outputPathFor(item, answers.choice, answers.folder, extension));
     return paths;
 }
 

@@ -12,10 +12,19 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
-#include <system_error>
 
 namespace Main {
 namespace {
+
+#ifdef Q_OS_UNIX
+// The file-creation mask can only be read by setting it: done once, as the program starts, before any
+// thread creates files while it is cleared.
+const mode_t creationMask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+#endif
 
 QFileDevice::Permissions newFilePermissions()
 {
@@ -23,8 +32,7 @@ QFileDevice::Permissions newFilePermissions()
         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
         | QFileDevice::WriteOther;
 #ifdef Q_OS_UNIX
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = creationMask;
     if (mask & S_IWGRP)
         permissions &= ~QFileDevice::WriteGroup;
     if (mask & S_IWOTH)

@@ -76,10 +76,18 @@ private:
 
 namespace {
 
-void putLength(std::string& lengths, uint32_t length)
+// A length as 4 bytes, little-endian, at `out`; returns their end.
+char* writeLength(char* out, uint32_t length)
 {
     for (int shift = 0; shift < 32; shift += 8)
-        lengths += static_cast<char>((length >> shift) & 0xFF);
+        *out++ = static_cast<char>((length >> shift) & 0xFF);
+    return out;
+}
+
+void putLength(std::string& lengths, uint32_t length)
+{
+    char bytes[4];
+    lengths.append(bytes, writeLength(bytes, length));
 }
 
 uint32_t getLength(std::string_view bytes)
@@ -217,9 +225,7 @@ char* TableBuilder::writeCellRow(char* out, size_t width)
             continue;
         }
         *out++ = static_cast<char>(cell.kind);
-        const auto length = static_cast<uint32_t>(cell.text.size());
-        for (int shift = 0; shift < 32; shift += 8)
-            *out++ = static_cast<char>((length >> shift) & 0xFF);
+        out = writeLength(out, static_cast<uint32_t>(cell.text.size()));
         std::memcpy(out, cell.text.data(), cell.text.size());
         out += cell.text.size();
     }
