@@ -116,8 +116,9 @@ int runConvertCommand(const QStringList& arguments)
         QStringLiteral("TEXT"), QStringLiteral("."));
     const QCommandLineOption recordsOption(QStringLiteral("records"),
         QStringLiteral("With --table or --xlsx: the records are at POINTER in each top-level value, a JSON Pointer "
-                       "(\"/data/items\"; an array there gives a record per element). \"\" takes each value as "
-                       "it is; \"auto\" (the default) finds the records inside a lone object."),
+                       "(\"/data/items\"; an array there gives a record per element; \"*\" matches every member or "
+                       "element, and a leading column says which: \"/*/data\"). \"\" takes each value as it is; "
+                       "\"auto\" (the default) finds the records inside a lone object."),
         QStringLiteral("POINTER"), QStringLiteral("auto"));
     const QCommandLineOption guardOption(QStringLiteral("guard-formulas"),
         QStringLiteral("With --table: a text field starting with =, +, -, @, a tab or CR is written after a \"'\", "

@@ -46,13 +46,17 @@ bool isTableDelimiter(const QString& delimiter);
 QString messageText(RunMessage message);
 
 // Records the table found inside an object: how many, and where (a JSON Pointer).
-struct RecordsFound
+struct RecordsPlace
 {
     uint64_t count = 0;
     QString pointer;
 };
+struct RecordsFound : RecordsPlace
+{
+    QList<RecordsPlace> passedOver; // other arrays of records in the object, in the order of the text
+};
 
-// "7,910 records found at /639-3"
+// "20 records found at /data (also at /includes/users: 30)"
 QString describeRecordsFound(const RecordsFound& found);
 
 // Something true of a converted file that the user should know (its CSV was written).

@@ -148,11 +148,25 @@ bool isTableDelimiter(const QString& delimiter)
 QString describeRecordsFound(const RecordsFound& found)
 {
     // Digits grouped in threes whatever the locale, as the rest of the messages are English.
-    QString count = QString::number(found.count);
-    for (qsizetype at = count.size() - 3; at > 0; at -= 3)
-        count.insert(at, QLatin1Char(','));
-    return QStringLiteral("%1 %2 found at %3")
-        .arg(count, found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
+    const auto grouped = [](uint64_t number) {
+        QString digits = QString::number(number);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(','));
+        return digits;
+    };
+    QString text = QStringLiteral("%1 %2 found at %3")
+                       .arg(grouped(found.count),
+                           found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
+    if (found.passedOver.isEmpty())
+        return text;
+    // The other lists the rule passed over, so that a wrong choice is seen; a few by name.
+    constexpr qsizetype named = 3;
+    QStringList others;
+    for (const RecordsPlace& other : found.passedOver.first(std::min(named, found.passedOver.size())))
+        others << QStringLiteral("%1: %2").arg(other.pointer, grouped(other.count));
+    if (found.passedOver.size() > named)
+        others << QStringLiteral("%1 more").arg(found.passedOver.size() - named);
+    return text + QStringLiteral(" (also at %1)").arg(others.join(QStringLiteral(", ")));
 }
 
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension)
@@ -393,8 +407,14 @@ void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, cons
     };
     try {
         const Table::TableSummary summary = write(in, table, progress);
-        if (!summary.foundAt.empty())
-            converted.recordsFound = RecordsFound { summary.records, QString::fromStdString(summary.foundAt) };
+        if (!summary.foundAt.empty()) {
+            RecordsFound found;
+            found.count = summary.records;
+            found.pointer = QString::fromStdString(summary.foundAt);
+            for (const Table::RecordPlace& other : summary.passedOver)
+                found.passedOver << RecordsPlace { other.records, QString::fromStdString(other.pointer) };
+            converted.recordsFound = found;
+        }
         for (const Table::TableWarning& warning : summary.warnings)
             converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
     } catch (const std::runtime_error& error) {

@@ -50,6 +50,8 @@ std::string pointerTo(const std::vector<JsonScanner::Step>& path)
 
 bool stepMatches(const JsonScanner::Step& step, const std::string& token)
 {
+    if (token == wildcard)
+        return true;
     if (step.inObject)
         return step.name == token;
     // An element's number is written without leading zeros.

@@ -3,9 +3,11 @@
 #include "JsonPointer.h"
 #include "JsonScanner.h"
 #include "ReadFailure.h"
+#include "RecordArrayChoice.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 // Where the records are when they are not simply the top-level values: inside a lone object, or at a
 // pointer. The outside of the document is walked by the strict scanner; the records found are read as
@@ -52,6 +54,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
     }
     // Only whitespace so far: read on in the spare window, letting go of whitespace as it is read.
     TextPlace place = placeAt(m_length);
+    uint64_t offset = m_windowOffset + m_length;
     char before = m_length > 0 ? m_buffer[m_length - 1] : m_beforeWindow; // the byte before what is read
     for (;;) {
         reportProgress();
@@ -64,6 +67,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         while (next < length && isJsonSpace(text[next]))
             ++next;
         place.advance(text.substr(0, next));
+        offset += next;
         if (next > 0)
             before = text[next - 1];
         if (next == length)
@@ -74,6 +78,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         std::memcpy(m_buffer.data(), text.data() + next, length - next + simdjson::SIMDJSON_PADDING);
         m_length = length - next;
         m_dropped = place;
+        m_windowOffset = offset;
         m_cursor = place;
         m_cursorOffset = 0;
         m_beforeWindow = before;
@@ -82,19 +87,20 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
 }
 
 // The lone object in the window's first `end` bytes, read and checked whole: its record arrays are
-// found, and the records are the elements of the largest, or the object itself.
+// found, and the records are the elements of the chosen one, or the object itself.
 void RecordReader::findRecordsInMemory(size_t end)
 {
-    struct RecordArray
+    struct ArrayRead
     {
         std::string pointer;
-        uint64_t count = 0;
+        uint64_t elements = 0;
         bool objects = true;
         size_t begin = 0;
-        size_t end = 0;
     };
-    std::optional<RecordArray> best;
-    std::optional<RecordArray> current;
+    RecordArrayChoice choice;
+    std::optional<ArrayRead> current;
+    size_t chosenBegin = 0;
+    size_t chosenEnd = 0;
     size_t currentDepth = 0;
     JsonScanner scanner;
     scanner.followTop();
@@ -106,9 +112,11 @@ void RecordReader::findRecordsInMemory(size_t end)
             if (scanner.depth() == 0)
                 break;
             if (current && scanner.depth() == currentDepth) {
-                current->end = stop.offset;
-                if (current->objects && current->count > 0 && (!best || current->count > best->count))
-                    best = std::move(current);
+                if (choice.consider(std::move(current->pointer), current->elements, current->objects,
+                        stop.offset - current->begin)) {
+                    chosenBegin = current->begin;
+                    chosenEnd = stop.offset;
+                }
                 current.reset();
             }
             continue;
@@ -118,11 +126,11 @@ void RecordReader::findRecordsInMemory(size_t end)
         const char c = m_buffer[stop.offset];
         if (scanner.depth() > 0 && !scanner.path().back().inObject) {
             // An element of an array reached through objects.
-            ++current->count;
+            ++current->elements;
             current->objects = current->objects && c == '{';
             scanner.pass();
         } else if (c == '[') {
-            current = RecordArray { pointerTo(scanner.path()), 0, true, stop.offset, 0 };
+            current = ArrayRead { pointerTo(scanner.path()), 0, true, stop.offset };
             currentDepth = scanner.depth();
             scanner.follow();
         } else if (c == '{') {
@@ -131,23 +139,28 @@ void RecordReader::findRecordsInMemory(size_t end)
             scanner.pass();
         }
     }
-    if (!best) {
-        readWhole(0, end);
+    if (!choice.found()) {
+        // A page whose only record arrays are empty has no records; anything else is one.
+        if (choice.sawEmptyArray())
+            m_summary.emptyListAt = choice.firstEmpty();
+        else
+            readWhole(0, end);
         return;
     }
-    readWhole(best->begin, best->end);
-    m_summary.foundAt = best->pointer;
+    readWhole(chosenBegin, chosenEnd);
+    m_summary.foundAt = choice.best().pointer;
+    m_summary.passedOver = choice.passedOver();
 }
 
 // An object too large to hold, at the window's start: read as it comes, every array reached through
-// objects is read as if it held the records, each into a table of its own, and the largest table of
-// objects is kept. Without one, the object would be one record, too large to hold.
+// objects is read as if it held the records, each into a table of its own, and the chosen one's table is
+// kept. Without one, the object would be one record, too large to hold.
 void RecordReader::readLargeObject()
 {
     const TextPlace start = m_dropped;
     JsonScanner scanner;
     scanner.followTop();
-    uint64_t bestCount = 0;
+    RecordArrayChoice choice;
     for (;;) {
         std::optional<size_t> nothingKept;
         const JsonScanner::Stop stop = scanWindow(scanner, nothingKept);
@@ -167,34 +180,62 @@ void RecordReader::readLargeObject()
             continue;
         }
         auto table = std::make_unique<TableBuilder>(m_options, m_scratch, m_table.rowsKept());
+        const uint64_t begin = m_windowOffset + stop.offset;
         m_flattener.setTable(table.get());
         readArrayAt(scanner, stop.offset);
         m_flattener.setTable(&m_table);
         const RecordFlattener::Count count = m_flattener.takeCount();
-        if (count.records > bestCount && count.objects == count.records) {
-            bestCount = count.records;
+        if (choice.consider(
+                pointerTo(scanner.path()), count.records, count.objects == count.records, m_windowOffset - begin))
             m_found = std::move(table);
-            m_summary.foundAt = pointerTo(scanner.path());
-        }
     }
-    if (!m_found || valueFollows(0, [] {}))
+    if (choice.found()) {
+        m_summary.foundAt = choice.best().pointer;
+        m_summary.passedOver = choice.passedOver();
+    } else if (choice.sawEmptyArray()) {
+        m_summary.emptyListAt = choice.firstEmpty();
+    }
+    if ((!m_found && !choice.sawEmptyArray()) || valueFollows(0, [] {}))
         throw TableError(start.describe() + ": " + tooLarge());
 }
 
 // The top-level values from the window's start to the end of the input: the value at the pointer in each
-// gives the records; the rest is only checked.
+// gives the records; the rest is only checked. A "*" in the pointer matches every member or element, and
+// each record gets what it matched. Of two members of one name on the way, the later one's records are
+// kept, as everywhere a name is repeated.
 void RecordReader::readAtPointer()
 {
     const std::vector<std::string>& tokens = *m_pointer;
     JsonScanner scanner;
     scanner.followTop();
     std::optional<size_t> target; // where the value at the pointer starts, while it is read whole
+    // Members on the way, by depth: the rows each took, so that a repeated name's earlier rows go.
+    struct MemberRows
+    {
+        size_t depth;
+        std::string name;
+        uint64_t firstRow;
+    };
+    std::vector<MemberRows> open;
+    std::vector<std::unordered_map<std::string, std::pair<uint64_t, uint64_t>>> taken(tokens.size() + 1);
+    const auto settle = [&](const MemberRows& member) {
+        const std::pair<uint64_t, uint64_t> rows { member.firstRow, m_table.rowsMade() };
+        auto [earlier, isNew] = taken[member.depth].try_emplace(member.name, rows);
+        if (!isNew) {
+            m_table.dropRows(earlier->second.first, earlier->second.second);
+            earlier->second = rows;
+        }
+    };
     for (;;) {
         const JsonScanner::Stop stop = scanWindow(scanner, target);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
             if (target) {
                 readWhole(*target, stop.offset);
                 target.reset();
+            }
+            if (!open.empty() && open.back().depth == scanner.path().size()) {
+                settle(open.back());
+                open.pop_back();
             }
             if (scanner.depth() == 0)
                 scanner.followTop();
@@ -208,20 +249,56 @@ void RecordReader::readAtPointer()
         const bool onTheWay = path.size() <= tokens.size()
             && std::equal(path.begin(), path.end(), tokens.begin(),
                 [](const JsonScanner::Step& step, const std::string& token) { return stepMatches(step, token); });
+        if (!onTheWay) {
+            scanner.pass();
+            continue;
+        }
         const char c = m_buffer[stop.offset];
-        if (onTheWay && path.size() == tokens.size()) {
+        const bool member = !path.empty() && path.back().inObject;
+        if (member)
+            open.push_back(MemberRows { path.size(), path.back().name, m_table.rowsMade() });
+        if (path.size() == tokens.size()) {
+            m_pointerMatched = true;
+            m_flattener.setLeadingCells(wildcardCells(tokens, path));
             if (c == '[') {
                 readArrayAt(scanner, stop.offset);
+                // Read elsewhere: no end is stopped at.
+                if (member) {
+                    settle(open.back());
+                    open.pop_back();
+                }
             } else {
                 target = stop.offset;
                 scanner.pass();
             }
-        } else if (onTheWay && (c == '{' || c == '[')) {
+        } else if (c == '{' || c == '[') {
+            if (c == '{')
+                taken[path.size() + 1].clear();
             scanner.follow();
         } else {
             scanner.pass();
         }
     }
+}
+
+// What each "*" of the pointer matched on `path`: a member's name, or an element's number from 1, under
+// the pointer's tokens up to it joined with the key separator ("Reservations.*").
+std::vector<LeadingCell> RecordReader::wildcardCells(
+    const std::vector<std::string>& tokens, const std::vector<JsonScanner::Step>& path) const
+{
+    std::vector<LeadingCell> cells;
+    std::string name;
+    for (size_t at = 0; at < tokens.size(); ++at) {
+        if (at > 0)
+            name += m_options.keySeparator;
+        name += tokens[at];
+        if (tokens[at] != wildcard)
+            continue;
+        const JsonScanner::Step& step = path[at];
+        cells.push_back(step.inObject ? LeadingCell { name, step.name, CellKind::Text }
+                                      : LeadingCell { name, std::to_string(step.index + 1), CellKind::Number });
+    }
+    return cells;
 }
 
 // The array the scanner stopped before, at `offset` in the window, is read as records, split as it

@@ -181,10 +181,19 @@ void RecordFlattener::record(ondemand::document_reference doc)
     m_doc = nullptr;
 }
 
+void RecordFlattener::setLeadingCells()
+{
+    if (!m_table)
+        return;
+    for (const LeadingCell& cell : m_leadingCells)
+        m_table->setCell(cell.key, cell.text, cell.kind);
+}
+
 void RecordFlattener::scalarRecord(std::string_view text)
 {
     m_key = "value";
     ++m_count.records;
+    setLeadingCells();
     if (text == "true" || text == "false")
         setCell(text, CellKind::Boolean, false);
     else if (text == "null")
@@ -204,6 +213,7 @@ template <typename Value> void RecordFlattener::record(Value& value)
     check(value.type().get(type), "expected a value");
     m_key.clear();
     ++m_count.records;
+    setLeadingCells();
     if (type == ondemand::json_type::object) {
         ++m_count.objects;
         walk(value, type, false, 0, false);

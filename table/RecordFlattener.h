@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Table {
 
@@ -19,6 +20,14 @@ std::string describe(simdjson::error_code error, const char* context);
 
 // RFC 8259's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool isJsonNumber(std::string_view text);
+
+// A cell every record gets before its own: what a wildcard of the records' pointer matched.
+struct LeadingCell
+{
+    std::string key;
+    std::string text;
+    CellKind kind;
+};
 
 // Turns records into (key, cell) pairs for a table: nested keys joined with the key separator, array
 // elements numbered from 1, a record that is not an object under "value". Every value read is checked,
@@ -31,6 +40,8 @@ public:
     // Where records go; none: they are read and checked only.
     void setTable(TableBuilder* table) { m_table = table; }
     TableBuilder* table() const { return m_table; }
+    // Cells that the records read from now on start with.
+    void setLeadingCells(std::vector<LeadingCell> cells) { m_leadingCells = std::move(cells); }
     // Where the first lone surrogate written as U+FFFD since the last call stands in the text, if any.
     const char* takeLoneSurrogate() { return std::exchange(m_loneSurrogate, nullptr); }
     // Records flattened since the last call, and how many of them were objects.
@@ -61,6 +72,7 @@ private:
     void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
     void setCell(std::string_view cell, CellKind kind, bool holdsSeparator);
+    void setLeadingCells();
     // simdjson refuses a lone surrogate; such a string is unescaped here, the surrogate as U+FFFD.
     std::string_view repaired(const char* afterQuote);
     // Where reading stands, for a failure's place.
@@ -68,6 +80,7 @@ private:
     void check(simdjson::error_code error, const char* context) const;
 
     TableBuilder* m_table = nullptr;
+    std::vector<LeadingCell> m_leadingCells;
     std::string m_separator;
     bool m_separatorHasDigit; // element numbers may hold it
     std::string m_key;

@@ -80,7 +80,9 @@ void RecordReader::readAll()
         throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_firstBytes));
     }
     m_summary.records = table().records();
-    if (m_pointer && !m_pointer->empty() && m_summary.records == 0)
+    // A pattern that matches nothing, or an empty array at the place, is a page without records.
+    if (m_pointer && !m_pointer->empty() && !m_pointerMatched
+        && std::find(m_pointer->begin(), m_pointer->end(), wildcard) == m_pointer->end())
         throw TableError("nothing at " + *m_options.recordsAt);
 }
 
@@ -200,6 +202,7 @@ void RecordReader::drop(size_t count)
 void RecordReader::forget(size_t count)
 {
     m_dropped = placeAt(count);
+    m_windowOffset += count;
     m_cursor = m_dropped;
     m_cursorOffset = 0;
 }

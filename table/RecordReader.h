@@ -64,6 +64,8 @@ private:
     void readLargeObject();
     // A top-level value at the window's start, with the records at the pointer.
     void readAtPointer();
+    std::vector<LeadingCell> wildcardCells(
+        const std::vector<std::string>& tokens, const std::vector<JsonScanner::Step>& path) const;
     // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set), which
     // follows it as the window moves.
     void readArrayAt(JsonScanner& scanner, size_t offset);
@@ -97,6 +99,7 @@ private:
     const ScratchFactory& m_scratch;
     const ProgressFunction& m_progress;
     std::optional<std::vector<std::string>> m_pointer; // where the records are; none: found
+    bool m_pointerMatched = false; // a value stood at the pointer
     simdjson::ondemand::parser m_parser;
     WindowBuffer m_buffer;
     size_t m_length = 0;
@@ -106,6 +109,7 @@ private:
     bool m_firstValue = true;
     char m_beforeWindow = ' '; // the byte before the window's first, in the input
     TextPlace m_dropped; // where the window's first byte stands
+    uint64_t m_windowOffset = 0; // the window's first byte's offset in the text
     static constexpr size_t firstBytesKept = 64;
     std::string m_firstBytes; // of the input, to tell what it may be when it is not JSON
     TextPlace m_cursor; // where the byte at m_cursorOffset stands

@@ -272,9 +272,35 @@ void TableBuilder::spillRows()
     m_lengths.clear();
 }
 
+void TableBuilder::dropRows(uint64_t first, uint64_t end)
+{
+    if (first >= end)
+        return;
+    // Ranges come in order; a later one may take in earlier ones.
+    while (!m_droppedRows.empty() && m_droppedRows.back().first >= first) {
+        m_droppedCount -= m_droppedRows.back().second - m_droppedRows.back().first;
+        m_droppedRows.pop_back();
+    }
+    if (!m_droppedRows.empty() && m_droppedRows.back().second >= first) {
+        m_droppedCount -= m_droppedRows.back().second - m_droppedRows.back().first;
+        first = m_droppedRows.back().first;
+        end = std::max(end, m_droppedRows.back().second);
+        m_droppedRows.pop_back();
+    }
+    m_droppedRows.emplace_back(first, end);
+    m_droppedCount += end - first;
+}
+
+bool TableBuilder::isDropped(uint64_t at, size_t& range) const
+{
+    while (range < m_droppedRows.size() && m_droppedRows[range].second <= at)
+        ++range;
+    return range < m_droppedRows.size() && m_droppedRows[range].first <= at;
+}
+
 bool TableBuilder::finishes()
 {
-    if (m_rows == 0) {
+    if (records() == 0) {
         m_warnings.push_back(TableWarning { TableWarning::Kind::NoRecords, "no records" });
         return false;
     }
@@ -328,8 +354,13 @@ void TableBuilder::handRows(RowSink& sink)
     std::vector<CellView> cells(m_keys.size());
     std::string row;
     std::string length;
+    size_t droppedRange = 0;
     for (uint64_t at = 0; at < m_rows; ++at) {
         lengths.readInto(length, 4);
+        if (isDropped(at, droppedRange)) {
+            rows.skip(getLength(length));
+            continue;
+        }
         rows.readInto(row, getLength(length));
         // Cells past the row's end are of the columns that came after it.
         std::string_view rest = row;
@@ -351,6 +382,10 @@ void TableBuilder::handRows(RowSink& sink)
 
 void TableBuilder::copyRows(OutputBytes& out)
 {
+    if (!m_droppedRows.empty()) {
+        copyRowsLeavingDropped(out);
+        return;
+    }
     auto [rows, lengths] = rowReaders();
     const size_t width = m_keys.size();
     std::string row;
@@ -381,6 +416,43 @@ void TableBuilder::copyRows(OutputBytes& out)
             row += padding;
             out.write(row);
         }
+    }
+}
+
+} // namespace Table
+
+namespace Table {
+
+// Row by row, each padded to the header's width: only tables with repeated member names come here.
+void TableBuilder::copyRowsLeavingDropped(OutputBytes& out)
+{
+    auto [rows, lengths] = rowReaders();
+    const size_t width = m_keys.size();
+    std::string row;
+    std::string length;
+    size_t droppedRange = 0;
+    size_t segment = 0;
+    for (uint64_t at = 0; at < m_rows; ++at) {
+        while (segment + 1 < m_segments.size() && m_segments[segment + 1].firstRow <= at)
+            ++segment;
+        lengths.readInto(length, 4);
+        if (isDropped(at, droppedRange)) {
+            rows.skip(getLength(length));
+            continue;
+        }
+        rows.readInto(row, getLength(length));
+        const size_t rowWidth = m_segments[segment].width;
+        if (rowWidth == width) {
+            out.write(row);
+            continue;
+        }
+        row.resize(row.size() - 2); // its CR LF
+        if (width == 1)
+            row = "\"\""; // made before the one column: one empty field
+        for (size_t column = std::max<size_t>(rowWidth, 1); column < width; ++column)
+            row += m_fields.delimiter();
+        row += "\r\n";
+        out.write(row);
     }
 }
 

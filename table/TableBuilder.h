@@ -58,8 +58,12 @@ public:
     void noteLoneSurrogate(const std::string& place);
 
     Rows rowsKept() const { return m_rowsKept; }
-    // Records ended so far.
-    uint64_t records() const { return m_rows; }
+    // Records ended so far, less those dropped.
+    uint64_t records() const { return m_rows - m_droppedCount; }
+    // Rows made so far, dropped or not: what dropRows() counts in.
+    uint64_t rowsMade() const { return m_rows; }
+    // The rows made from `first` up to `end` are left out of the table: their member was named again.
+    void dropRows(uint64_t first, uint64_t end);
     const std::vector<TableWarning>& warnings() const { return m_warnings; }
 
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
@@ -101,6 +105,9 @@ private:
     void warnOfRepeatedValues();
     void spillRows();
     std::pair<class ScratchReader, class ScratchReader> rowReaders();
+    // Whether row `at` is dropped; rows are asked for in order, from `range` on.
+    bool isDropped(uint64_t at, size_t& range) const;
+    void copyRowsLeavingDropped(OutputBytes& out);
     void copyRows(OutputBytes& out);
     void handRows(RowSink& sink);
 
@@ -133,6 +140,8 @@ private:
     std::unique_ptr<ScratchFile> m_rowFile;
     std::unique_ptr<ScratchFile> m_lengthFile;
     std::vector<Segment> m_segments;
+    std::vector<std::pair<uint64_t, uint64_t>> m_droppedRows; // ranges, in order, apart
+    uint64_t m_droppedCount = 0;
     uint64_t m_rows = 0;
     uint64_t m_bytes = 0;
 };

@@ -34,6 +34,10 @@ TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptio
     finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
+    for (TableWarning& warning : summary.warnings) {
+        if (warning.kind == TableWarning::Kind::NoRecords && !summary.emptyListAt.empty())
+            warning.text = "no records: the list at " + summary.emptyListAt + " is empty";
+    }
     if (const auto& bad = text.firstBadUnit()) {
         summary.warnings.push_back(
             TableWarning { TableWarning::Kind::NotUtf16, bad->describe() + " is not UTF-16 (read as U+FFFD)" });

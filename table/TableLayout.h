@@ -53,11 +53,21 @@ struct TableWarning
     std::string text;
 };
 
+// Records at a place in a document: a JSON Pointer ("/data/items") and how many.
+struct RecordPlace
+{
+    std::string pointer;
+    uint64_t records = 0;
+};
+
 // What a table holds, and where its records were found when that was inside an object.
 struct TableSummary
 {
     uint64_t records = 0;
     std::string foundAt; // a JSON Pointer ("/data/items"); empty when the records were not inside an object
+    std::vector<RecordPlace> passedOver; // other arrays of records the object held, in the order of the text
+    // No records: a lone object's only candidates were empty arrays, the first of them here.
+    std::string emptyListAt;
     std::vector<TableWarning> warnings;
 };
 

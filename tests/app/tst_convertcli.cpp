@@ -458,6 +458,24 @@ void TestConvertCli::findsRecordsInsideAnObject()
     const Outcome piped = convert({ "--table", "-" }, {}, R"({"data":{"items":[{"b":true}]}})");
     QCOMPARE(piped.out, QByteArray("b\r\ntrue\r\n"));
     QCOMPARE(piped.err, QByteArray("zentavo-convert: -: 1 record found at /data/items\n"));
+    // The lists passed over are named; an empty page is a page without records, not a failure.
+    write("tweets.json",
+        R"({"data":[{"id":1,"text":"Lists as tables"},{"id":2,"text":"of their own"}],)"
+        R"("includes":{"users":[{"id":7},{"id":8},{"id":9}]}})");
+    write("empty.json", R"({"count":0,"results":[]})");
+    const Outcome passed = convert({ "--table", "tweets.json", "empty.json" });
+    QCOMPARE(passed.exitCode, 0);
+    QCOMPARE(passed.err,
+        "zentavo-convert: " + path("tweets.json").toUtf8() + ": 2 records found at /data (also at /includes/users: 3)\n"
+            + "zentavo-convert: " + path("empty.json").toUtf8() + ": no records: the list at /results is empty\n");
+    const Outcome emptyNamed = convert({ "--table", "--records", "/results", "empty.json" });
+    QCOMPARE(emptyNamed.exitCode, 0);
+    QCOMPARE(emptyNamed.err, "zentavo-convert: " + path("empty.json").toUtf8() + ": no records\n");
+    QCOMPARE(readBytes(path("empty.csv")), QByteArray());
+    // A wildcard: each record says what it matched.
+    write("countries.json", R"({"FRA":{"data":[{"v":1}]},"DEU":{"data":[{"v":2}]}})");
+    QCOMPARE(convert({ "--table", "--records", "/*/data", "countries.json" }).exitCode, 0);
+    QCOMPARE(readBytes(path("countries.csv")), QByteArray("*,v\r\nFRA,1\r\nDEU,2\r\n"));
 }
 
 void TestConvertCli::warnsOfWhatTheTableChanged()

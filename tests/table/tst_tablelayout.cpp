@@ -167,7 +167,7 @@ void TestTableLayout::writesTheTable_data()
                                                         << "." << QByteArray("a,b\r\n2,0\r\n");
     QTest::newRow("a dotted name beside a nested key") << QByteArray(R"({"a.b":1,"a":{"b":2}})") << ","
                                                        << "." << QByteArray("a.b\r\n2\r\n");
-    QTest::newRow("empty object and array cells") << QByteArray(R"({"o":{},"l":[],"s":""})") << ","
+    QTest::newRow("empty object and array cells") << QByteArray(R"([{"o":{},"l":[],"s":""}])") << ","
                                                   << "." << QByteArray("o,l,s\r\n{},[],\r\n");
     QTest::newRow("escapes and characters") << QByteArray(R"({"caf\u00e9":"\u00e9\t\ud83d\ude00\/"})") << ","
                                             << "." << QByteArray("caf\xC3\xA9\r\n\xC3\xA9\t\xF0\x9F\x98\x80/\r\n");
@@ -502,6 +502,9 @@ void TestTableLayout::warnsOfWhatItChanged_data()
     QTest::newRow("only whitespace") << QByteArray(" \r\n\t") << QByteArray()
                                      << QStringList { "no records: no records" };
     QTest::newRow("an empty array") << QByteArray("[ ]") << QByteArray() << QStringList { "no records: no records" };
+    QTest::newRow("a page whose list is empty")
+        << QByteArray(R"({"page":7,"data":{"items":[]},"errors":[]})") << QByteArray()
+        << QStringList { "no records: no records: the list at /data/items is empty" };
 }
 
 void TestTableLayout::warnsOfWhatItChanged()
@@ -538,12 +541,13 @@ void TestTableLayout::findsTheRecords_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("foundAt"); // empty: the records were not inside an object
     QTest::addColumn<QString>("tooLarge"); // the error with tiny values; empty: none
+    QTest::addColumn<QString>("passedOver"); // the other record arrays, "/p: n" joined with "; "
     QTest::newRow("under a key") << QByteArray(R"({"639-3":[{"a":"x"},{"a":"y","b":1}]})")
-                                 << QByteArray("a,b\r\nx,\r\ny,1\r\n") << "/639-3" << QString();
+                                 << QByteArray("a,b\r\nx,\r\ny,1\r\n") << "/639-3" << QString() << QString();
     QTest::newRow("an API page") << QByteArray(R"({"count":3,"next":null,"results":[{"id":1},{"id":2},{"id":3}]})")
-                                 << QByteArray("id\r\n1\r\n2\r\n3\r\n") << "/results" << QString();
+                                 << QByteArray("id\r\n1\r\n2\r\n3\r\n") << "/results" << QString() << QString();
     QTest::newRow("through objects") << QByteArray(R"({"data":{"items":[{"k":1},{"k":2}]}})")
-                                     << QByteArray("k\r\n1\r\n2\r\n") << "/data/items" << QString();
+                                     << QByteArray("k\r\n1\r\n2\r\n") << "/data/items" << QString() << QString();
     QTest::newRow("GeoJSON") << QByteArray(
         R"({"type":"FeatureCollection","features":[)"
         R"({"type":"Feature","properties":{"name":"A"},"geometry":{"type":"Point","coordinates":[1.5,2]}},)"
@@ -553,47 +557,61 @@ void TestTableLayout::findsTheRecords_data()
                                     "geometry.coordinates.1.1,geometry.coordinates.1.2,geometry.coordinates.2.1,"
                                     "geometry.coordinates.2.2\r\nFeature,A,Point,1.5,2,,,,\r\nFeature,B,Line,,,0,0,1,"
                                     "1\r\n")
-                             << "/features" << QString();
+                             << "/features" << QString() << QString();
     QTest::newRow("the larger array") << QByteArray(R"({"errors":[{"code":1}],"data":[{"v":1},{"v":2},{"v":3}]})")
-                                      << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "/data" << QString();
+                                      << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "/data" << QString() << "/errors: 1";
+    // Ten hits beside a histogram of more buckets: the hits span more of the text.
+    QTest::newRow("the most text, not the most elements")
+        << QByteArray(R"({"hits":{"hits":[{"title":"Lists inside records"},{"title":"Tables of their own"}]},)"
+                      R"("aggregations":{"by_day":{"buckets":[{"k":1},{"k":2},{"k":3}]}}})")
+        << QByteArray("title\r\nLists inside records\r\nTables of their own\r\n") << "/hits/hits" << QString()
+        << "/aggregations/by_day/buckets: 3";
+    QTest::newRow("a tie in an object read as it comes")
+        << QByteArray(R"({"pad":")" + QByteArray(130, 'p') + R"(","a":[{"x":1}],"b":[{"y":2}]})")
+        << QByteArray("x\r\n1\r\n") << "/a" << QString() << "/b: 1";
+    QTest::newRow("only empty lists: no records")
+        << QByteArray(R"({"count":0,"next":null,"results":[],"meta":{"errors":[]}})") << QByteArray() << QString()
+        << QString() << QString();
     QTest::newRow("a tie goes to the first")
-        << QByteArray(R"({"a":[{"x":1}],"b":[{"y":2}]})") << QByteArray("x\r\n1\r\n") << "/a" << QString();
+        << QByteArray(R"({"a":[{"x":1}],"b":[{"y":2}]})") << QByteArray("x\r\n1\r\n") << "/a" << QString() << "/b: 1";
     QTest::newRow("larger, later and deeper") << QByteArray(R"({"a":[{"x":1}],"b":{"c":[{"y":1},{"y":2}]}})")
-                                              << QByteArray("y\r\n1\r\n2\r\n") << "/b/c" << QString();
-    QTest::newRow("empty arrays are not record arrays")
-        << QByteArray(R"({"a":[],"b":{"c":[]},"d":[{"x":1}]})") << QByteArray("x\r\n1\r\n") << "/d" << QString();
-    QTest::newRow("mixed elements are not records")
-        << QByteArray(R"({"a":[{"x":1},2,{"x":3}],"b":[{"y":1}]})") << QByteArray("y\r\n1\r\n") << "/b" << QString();
-    QTest::newRow("never through an element") << QByteArray(R"({"a":[{"in":[{"p":1},{"p":2}]}]})")
-                                              << QByteArray("in.1.p,in.2.p\r\n1,2\r\n") << "/a" << QString();
-    QTest::newRow("names escaped in the pointer")
-        << QByteArray(R"({"a/b":{"c~d":[{"x":1}]}})") << QByteArray("x\r\n1\r\n") << "/a~1b/c~0d" << QString();
+                                              << QByteArray("y\r\n1\r\n2\r\n") << "/b/c" << QString() << "/a: 1";
+    QTest::newRow("empty arrays are not record arrays") << QByteArray(R"({"a":[],"b":{"c":[]},"d":[{"x":1}]})")
+                                                        << QByteArray("x\r\n1\r\n") << "/d" << QString() << QString();
+    QTest::newRow("mixed elements are not records") << QByteArray(R"({"a":[{"x":1},2,{"x":3}],"b":[{"y":1}]})")
+                                                    << QByteArray("y\r\n1\r\n") << "/b" << QString() << QString();
+    QTest::newRow("never through an element")
+        << QByteArray(R"({"a":[{"in":[{"p":1},{"p":2}]}]})") << QByteArray("in.1.p,in.2.p\r\n1,2\r\n") << "/a"
+        << QString() << QString();
+    QTest::newRow("names escaped in the pointer") << QByteArray(R"({"a/b":{"c~d":[{"x":1}]}})")
+                                                  << QByteArray("x\r\n1\r\n") << "/a~1b/c~0d" << QString() << QString();
     QTest::newRow("an escaped name") << QByteArray(R"({"\u0064ata":[{"x":1}]})") << QByteArray("x\r\n1\r\n") << "/data"
-                                     << QString();
+                                     << QString() << QString();
     QTest::newRow("after a byte-order mark and blank lines")
-        << QByteArray("\xEF\xBB\xBF \n{\"d\":[{\"x\":1}]}\n\n") << QByteArray("x\r\n1\r\n") << "/d" << QString();
+        << QByteArray("\xEF\xBB\xBF \n{\"d\":[{\"x\":1}]}\n\n") << QByteArray("x\r\n1\r\n") << "/d" << QString()
+        << QString();
     QTest::newRow("no array of objects: the object")
         << QByteArray(R"({"name":"x","tags":["a","b"]})") << QByteArray("name,tags.1,tags.2\r\nx,a,b\r\n") << QString()
-        << QString();
+        << QString() << QString();
     QTest::newRow("arrays of arrays are not record arrays")
         << QByteArray(R"({"rows":[[1,2],[3,4]]})") << QByteArray("rows.1.1,rows.1.2,rows.2.1,rows.2.2\r\n1,2,3,4\r\n")
-        << QString() << QString();
+        << QString() << QString() << QString();
     QTest::newRow("several values: each a record")
         << QByteArray("{\"a\":[{\"x\":1}]}\n{\"a\":[{\"x\":2},{\"x\":3}]}\n")
-        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString();
+        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString() << QString();
     QTest::newRow("much whitespace before the next value")
         << QByteArray("{\"a\":[{\"x\":1}]}" + QByteArray(100, ' ') + "\n\n{\"a\":[{\"x\":2},{\"x\":3}]}")
-        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString();
-    QTest::newRow("much whitespace after a lone object")
-        << QByteArray("{\"a\":[{\"x\":1}]}" + QByteArray(100, '\n')) << QByteArray("x\r\n1\r\n") << "/a" << QString();
+        << QByteArray("a.1.x,a.2.x\r\n1,\r\n2,3\r\n") << QString() << QString() << QString();
+    QTest::newRow("much whitespace after a lone object") << QByteArray("{\"a\":[{\"x\":1}]}" + QByteArray(100, '\n'))
+                                                         << QByteArray("x\r\n1\r\n") << "/a" << QString() << QString();
     QTest::newRow("a large object without records")
         << QByteArray(R"({"name":")" + QByteArray(120, 'n') + R"(","tags":["a","b"]})")
         << QByteArray("name,tags.1,tags.2\r\n" + QByteArray(120, 'n') + ",a,b\r\n") << QString()
-        << "line 1, column 1: a record larger than 120 bytes";
+        << "line 1, column 1: a record larger than 120 bytes" << QString();
     QTest::newRow("a large object before another value")
         << QByteArray("{\"name\":\"" + QByteArray(120, 'n') + "\",\"d\":[{\"x\":1}]}\n{\"name\":\"b\"}")
         << QByteArray("name,d.1.x\r\n" + QByteArray(120, 'n') + ",1\r\nb,\r\n") << QString()
-        << "line 1, column 1: a record larger than 120 bytes";
+        << "line 1, column 1: a record larger than 120 bytes" << QString();
 }
 
 void TestTableLayout::findsTheRecords()
@@ -602,6 +620,7 @@ void TestTableLayout::findsTheRecords()
     QFETCH(QByteArray, csv);
     QFETCH(QString, foundAt);
     QFETCH(QString, tooLarge);
+    QFETCH(QString, passedOver);
     for (const Reading reading : everyReading) {
         const Written written = convert(json.toStdString(), TableOptions(), reading);
         if (reading == Reading::WithTinyValues && !tooLarge.isEmpty()) {
@@ -612,7 +631,11 @@ void TestTableLayout::findsTheRecords()
         QVERIFY2(written.error.empty(), (nameOf(reading) + (": " + written.error)).c_str());
         QCOMPARE(QByteArray::fromStdString(written.csv), csv);
         QCOMPARE(QString::fromStdString(written.summary.foundAt), foundAt);
-        QCOMPARE(written.summary.records, static_cast<uint64_t>(csv.count("\r\n") - 1));
+        QCOMPARE(written.summary.records, static_cast<uint64_t>(std::max<qsizetype>(csv.count("\r\n") - 1, 0)));
+        QStringList others;
+        for (const RecordPlace& other : written.summary.passedOver)
+            others << QString::fromStdString(other.pointer) + ": " + QString::number(other.records);
+        QCOMPARE(others.join("; "), passedOver);
     }
 }
 
@@ -645,6 +668,38 @@ void TestTableLayout::recordsAtAPointer_data()
                                    << "nothing at /data/items";
     QTest::newRow("an element number with a leading zero")
         << QByteArray(R"([{"a":1},{"a":2}])") << "/01" << QByteArray() << "nothing at /01";
+    QTest::newRow("an empty array: no records")
+        << QByteArray(R"({"count":0,"results":[]})") << "/results" << QByteArray() << QString();
+    QTest::newRow("a repeated name: the later member") << QByteArray(R"({"data":[{"a":1}],"data":[{"a":2},{"a":3}]})")
+                                                       << "/data" << QByteArray("a\r\n2\r\n3\r\n") << QString();
+    QTest::newRow("wildcard: every element's list")
+        << QByteArray(R"({"Reservations":[{"Instances":[{"id":"a"},{"id":"b"}]},{"Instances":[{"id":"c"}]}]})")
+        << "/Reservations/*/Instances" << QByteArray("Reservations.*,id\r\n1,a\r\n1,b\r\n2,c\r\n") << QString();
+    QTest::newRow("wildcard: every member's list")
+        << QByteArray(R"({"FRA":{"data":[{"v":1}]},"DEU":{"data":[{"v":2},{"v":3}]},"ITA":{"other":1}})") << "/*/data"
+        << QByteArray("*,v\r\nFRA,1\r\nDEU,2\r\nDEU,3\r\n") << QString();
+    QTest::newRow("wildcard: members as records")
+        << QByteArray(R"({"packages":{"a":{"version":"1"},"b":{"version":"2","dev":true}}})") << "/packages/*"
+        << QByteArray("packages.*,version,dev\r\na,1,\r\nb,2,true\r\n") << QString();
+    QTest::newRow("wildcard: values that are not objects")
+        << QByteArray(R"({"m":{"a":1,"b":"x"}})") << "/m/*" << QByteArray("m.*,value\r\na,1\r\nb,x\r\n") << QString();
+    QTest::newRow("wildcard: two of them")
+        << QByteArray(R"({"a":[{"b":{"x":[{"v":1}],"y":[{"v":2}]}},{"b":{"z":[]}}]})") << "/a/*/b/*"
+        << QByteArray("a.*,a.*.b.*,v\r\n1,x,1\r\n1,y,2\r\n") << QString();
+    QTest::newRow("wildcard: in each top-level value")
+        << QByteArray("{\"k\":{\"a\":{\"x\":1}}}\n[{\"a\":{\"y\":2}}]\n") << "/*/a"
+        << QByteArray("*,x,y\r\nk,1,\r\n1,,2\r\n") << QString();
+    QTest::newRow("wildcard: matching nothing")
+        << QByteArray(R"({"a":{},"b":[]})") << "/a/*" << QByteArray() << QString();
+    QTest::newRow("wildcard: nothing beyond it")
+        << QByteArray(R"({"a":{"x":1}})") << "/*/data" << QByteArray() << QString();
+    QTest::newRow("wildcard: a repeated name, the later member")
+        << QByteArray(R"({"p":{"a":{"v":1},"b":{"v":2},"a":{"v":3}}})") << "/p/*"
+        << QByteArray("p.*,v\r\nb,2\r\na,3\r\n") << QString();
+    QTest::newRow("wildcard: a repeated name above it") << QByteArray(R"({"p":{"a":{"v":1}},"q":1,"p":{"b":{"v":2}}})")
+                                                        << "/p/*" << QByteArray("p.*,v\r\nb,2\r\n") << QString();
+    QTest::newRow("wildcard: escaped names beside it") << QByteArray(R"({"a/b":{"x":[{"v":1}]},"a~b":{"y":[{"v":2}]}})")
+                                                       << "/a~1b/*" << QByteArray("a/b.*,v\r\nx,1\r\n") << QString();
     QTest::newRow("a fault elsewhere") << QByteArray(R"({"data":[{"a":1}],"meta":{"a":tru}})") << "/data"
                                        << QByteArray() << "line 1, column 34: invalid literal";
 }

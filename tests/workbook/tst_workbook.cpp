@@ -99,7 +99,7 @@ void TestWorkbook::cellsKeepTheirType()
     QFETCH(QByteArray, value);
     QFETCH(QString, type);
     QFETCH(QString, shown);
-    QCOMPARE(write("{\"v\":" + value + "}"), QString());
+    QCOMPARE(write("[{\"v\":" + value + "}]"), QString());
     const XlsxReader book(path());
     QVERIFY(book.isValid());
     const auto rows = book.rows();
