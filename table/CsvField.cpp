@@ -1,5 +1,6 @@
 #include "CsvField.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Table {
@@ -46,6 +47,34 @@ char* CsvFieldWriter::write(char* out, std::string_view field) const
     }
     *out++ = '"';
     return out;
+}
+
+void CsvFieldWriter::split(std::string_view line, std::vector<std::string_view>& fields) const
+{
+    fields.clear();
+    size_t at = 0;
+    for (;;) {
+        size_t end = at;
+        if (end < line.size() && line[end] == '"') {
+            // Quoted: up to the quote that is not doubled.
+            for (++end; end < line.size(); ++end) {
+                if (line[end] == '"') {
+                    if (end + 1 < line.size() && line[end + 1] == '"')
+                        ++end;
+                    else
+                        break;
+                }
+            }
+            end = std::min(end + 1, line.size());
+        } else {
+            // Unquoted fields never hold the delimiter, nor end in a start of it that runs on into it.
+            end = std::min(line.find(m_delimiter, at), line.size());
+        }
+        fields.push_back(line.substr(at, end - at));
+        if (end >= line.size())
+            return;
+        at = end + m_delimiter.size();
+    }
 }
 
 void CsvFieldWriter::append(std::string& line, std::string_view field) const

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Table {
 
@@ -19,6 +20,8 @@ public:
     // Writes the field at `out`, which has room for twice its size and two more bytes; returns its end.
     char* write(char* out, std::string_view field) const;
     bool needsQuotes(std::string_view field) const;
+    // The fields of a line this writer wrote (without its CR LF), as written: a quoted one with its quotes.
+    void split(std::string_view line, std::vector<std::string_view>& fields) const;
     const std::string& delimiter() const { return m_delimiter; }
 
 private:

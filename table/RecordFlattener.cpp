@@ -192,6 +192,7 @@ void RecordFlattener::setLeadingCells()
 void RecordFlattener::scalarRecord(std::string_view text)
 {
     m_key = "value";
+    m_depth = 0;
     ++m_count.records;
     setLeadingCells();
     if (text == "true" || text == "false")
@@ -243,12 +244,13 @@ void RecordFlattener::check(simdjson::error_code error, const char* context) con
 void RecordFlattener::setCell(std::string_view cell, CellKind kind, bool holdsSeparator)
 {
     if (m_table)
-        m_table->setCell(m_key, cell, kind, holdsSeparator);
+        m_table->setCell(m_key, cell, kind, holdsSeparator, std::span<const size_t>(m_stepEnds.data(), m_depth));
 }
 
 template <typename Value>
 void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator)
 {
+    m_depth = static_cast<size_t>(depth);
     switch (type) {
     case ondemand::json_type::object: {
         if (depth >= maxNesting)
@@ -273,6 +275,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
             if (hasPrefix)
                 m_key += m_separator;
             m_key += name;
+            m_stepEnds[static_cast<size_t>(depth)] = m_key.size();
             child(field.value(), depth, holdsSeparator || name.find(m_separator) != std::string_view::npos);
         }
         m_key.resize(base);
@@ -295,6 +298,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
             char digits[24];
             const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits);
             m_key += number;
+            m_stepEnds[static_cast<size_t>(depth)] = m_key.size();
             child(item, depth,
                 holdsSeparator || (m_separatorHasDigit && number.find(m_separator) != std::string_view::npos));
         }

@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -84,6 +85,9 @@ private:
     std::string m_separator;
     bool m_separatorHasDigit; // element numbers may hold it
     std::string m_key;
+    // Where each name joined into m_key ends, by depth; the first m_depth hold for the value being read.
+    std::array<size_t, maxNesting + 1> m_stepEnds {};
+    size_t m_depth = 0;
     std::deque<std::string> m_repaired; // strings unescaped here, kept until the record ends
     const char* m_loneSurrogate = nullptr;
     simdjson::ondemand::document_reference* m_doc = nullptr;

@@ -114,7 +114,7 @@ TableBuilder::TableBuilder(const TableOptions& options, ScratchFactory scratch, 
 
 TableBuilder::~TableBuilder() = default;
 
-size_t TableBuilder::columnFor(std::string_view key)
+size_t TableBuilder::columnFor(std::string_view key, std::span<const size_t> stepEnds)
 {
     const auto found = m_columns.find(key);
     if (found != m_columns.end())
@@ -124,7 +124,44 @@ size_t TableBuilder::columnFor(std::string_view key)
     m_columns.emplace(m_keys.back(), column);
     m_cells.emplace_back();
     m_warned.push_back(false);
+    placeColumn(column, key, stepEnds);
     return column;
+}
+
+void TableBuilder::placeColumn(size_t column, std::string_view key, std::span<const size_t> stepEnds)
+{
+    std::vector<size_t> ends(stepEnds.begin(), stepEnds.end());
+    if (ends.empty() || ends.back() != key.size())
+        ends.push_back(key.size());
+    // The nodes the key's names lead through that are known already, from the top.
+    std::vector<size_t> known;
+    for (const size_t end : ends) {
+        const auto node = m_nodes.find(key.substr(0, end));
+        if (node == m_nodes.end())
+            break;
+        known.push_back(node->second);
+    }
+    size_t position = m_order.size(); // a new top-level key: at the end
+    if (known.size() == ends.size())
+        position = m_position[m_tree[known.back()].firstColumn]; // a node's own column before those under it
+    else if (!known.empty())
+        position = m_position[m_tree[known.back()].lastColumn] + 1; // after its parent's columns so far
+    m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), column);
+    m_position.push_back(position);
+    for (size_t at = position + 1; at < m_order.size(); ++at)
+        m_position[m_order[at]] = at;
+    for (const size_t node : known) {
+        TreeNode& tree = m_tree[node];
+        if (position < m_position[tree.firstColumn])
+            tree.firstColumn = column;
+        if (position > m_position[tree.lastColumn])
+            tree.lastColumn = column;
+    }
+    for (size_t step = known.size(); step < ends.size(); ++step) {
+        // A name holding the separator may have made this node on another path already: it stays there.
+        if (m_nodes.try_emplace(std::string(key.substr(0, ends[step])), m_tree.size()).second)
+            m_tree.push_back(TreeNode { column, column });
+    }
 }
 
 // What a spreadsheet reads as the start of a formula (OWASP's list for CSV files).
@@ -133,11 +170,14 @@ bool TableBuilder::startsFormula(std::string_view text) const
     return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind kind, bool nameHoldsSeparator)
+void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind kind, bool nameHoldsSeparator,
+    std::span<const size_t> stepEnds)
 {
     const bool literal = kind == CellKind::Number || kind == CellKind::Boolean;
-    const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key);
-    m_nextColumn = column + 1;
+    const size_t column = m_nextPosition < m_order.size() && m_keys[m_order[m_nextPosition]] == key
+        ? m_order[m_nextPosition]
+        : columnFor(key, stepEnds);
+    m_nextPosition = m_position[column] + 1;
     Cell& slot = m_cells[column];
     const bool guarded = m_guardFormulas && !literal && startsFormula(cell);
     if (slot.record == m_record) {
@@ -196,12 +236,12 @@ char* TableBuilder::writeCsvRow(char* out, size_t width)
 {
     const char* const start = out;
     const std::string& delimiter = m_fields.delimiter();
-    for (size_t column = 0; column < width; ++column) {
-        if (column > 0) {
+    for (size_t position = 0; position < width; ++position) {
+        if (position > 0) {
             std::memcpy(out, delimiter.data(), delimiter.size());
             out += delimiter.size();
         }
-        const Cell& cell = m_cells[column];
+        const Cell& cell = m_cells[m_order[position]];
         if (cell.record == m_record)
             out = writeField(out, cell);
     }
@@ -218,8 +258,8 @@ char* TableBuilder::writeCsvRow(char* out, size_t width)
 // Each cell as its kind, then, for one with text, its length (4 bytes, little-endian) and its text.
 char* TableBuilder::writeCellRow(char* out, size_t width)
 {
-    for (size_t column = 0; column < width; ++column) {
-        const Cell& cell = m_cells[column];
+    for (size_t position = 0; position < width; ++position) {
+        const Cell& cell = m_cells[m_order[position]];
         if (cell.record != m_record) {
             *out++ = static_cast<char>(CellKind::Absent);
             continue;
@@ -253,7 +293,7 @@ void TableBuilder::endRecord()
     m_cellBytes = 0;
     if (!m_repeated.empty())
         warnOfRepeatedValues();
-    m_nextColumn = 0;
+    m_nextPosition = 0;
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;
     if (m_rowLength + m_lengths.size() > m_memoryLimit)
@@ -315,7 +355,11 @@ void TableBuilder::finish(RowSink& sink)
 {
     if (!finishes())
         return;
-    sink.header(m_keys);
+    std::vector<std::string> keys;
+    keys.reserve(m_keys.size());
+    for (const size_t column : m_order)
+        keys.push_back(m_keys[column]);
+    sink.header(keys);
     handRows(sink);
 }
 
@@ -324,11 +368,11 @@ void TableBuilder::finish(OutputBytes& out)
     if (!finishes())
         return;
     std::string header;
-    for (size_t column = 0; column < m_keys.size(); ++column) {
-        if (column > 0)
+    for (size_t position = 0; position < m_order.size(); ++position) {
+        const std::string& key = m_keys[m_order[position]];
+        if (position > 0)
             header += m_fields.delimiter();
-        m_fields.append(
-            header, m_guardFormulas && startsFormula(m_keys[column]) ? "'" + m_keys[column] : m_keys[column]);
+        m_fields.append(header, m_guardFormulas && startsFormula(key) ? "'" + key : key);
     }
     if (header.empty())
         header = "\"\""; // one empty name
@@ -355,19 +399,22 @@ void TableBuilder::handRows(RowSink& sink)
     std::string row;
     std::string length;
     size_t droppedRange = 0;
+    size_t segment = 0;
+    std::vector<size_t> positions = fieldPositions(m_segments.front().width);
     for (uint64_t at = 0; at < m_rows; ++at) {
+        if (segment + 1 < m_segments.size() && m_segments[segment + 1].firstRow == at)
+            positions = fieldPositions(m_segments[++segment].width);
         lengths.readInto(length, 4);
         if (isDropped(at, droppedRange)) {
             rows.skip(getLength(length));
             continue;
         }
         rows.readInto(row, getLength(length));
-        // Cells past the row's end are of the columns that came after it.
+        // A row holds the cells of the columns known when it was made, in their order then.
+        std::fill(cells.begin(), cells.end(), CellView {});
         std::string_view rest = row;
-        for (CellView& cell : cells) {
-            cell = CellView {};
-            if (rest.empty())
-                continue;
+        for (const size_t position : positions) {
+            CellView& cell = cells[position];
             cell.kind = static_cast<CellKind>(rest.front());
             rest.remove_prefix(1);
             if (cell.kind == CellKind::Absent)
@@ -380,79 +427,82 @@ void TableBuilder::handRows(RowSink& sink)
     }
 }
 
-void TableBuilder::copyRows(OutputBytes& out)
+std::vector<size_t> TableBuilder::fieldPositions(size_t width) const
 {
-    if (!m_droppedRows.empty()) {
-        copyRowsLeavingDropped(out);
-        return;
+    // Columns are only put in between: a row's columns keep their order among the header's.
+    std::vector<size_t> positions;
+    positions.reserve(width);
+    for (size_t position = 0; position < m_order.size(); ++position) {
+        if (m_order[position] < width)
+            positions.push_back(position);
     }
-    auto [rows, lengths] = rowReaders();
-    const size_t width = m_keys.size();
-    std::string row;
-    std::string length;
-    for (size_t index = 0; index < m_segments.size(); ++index) {
-        const Segment& segment = m_segments[index];
-        const bool last = index + 1 == m_segments.size();
-        const uint64_t endRow = last ? m_rows : m_segments[index + 1].firstRow;
-        const uint64_t endByte = last ? m_bytes : m_segments[index + 1].firstByte;
-        if (segment.width == width) {
-            // Rows as wide as the header are copied as they are, in blocks.
-            rows.copy(endByte - segment.firstByte, out);
-            lengths.skip((endRow - segment.firstRow) * 4);
-            continue;
-        }
-        // Narrower rows get the empty fields of the columns that came after them.
-        const size_t missing = segment.width == 0 ? width - 1 : width - segment.width;
-        std::string padding;
-        for (size_t i = 0; i < missing; ++i)
-            padding += m_fields.delimiter();
-        if (width == 1)
-            padding = "\"\""; // rows made before the one column: one empty field
-        padding += "\r\n";
-        for (uint64_t at = segment.firstRow; at < endRow; ++at) {
-            lengths.readInto(length, 4);
-            rows.readInto(row, getLength(length));
-            row.resize(row.size() - 2); // its CR LF
-            row += padding;
-            out.write(row);
-        }
-    }
+    return positions;
 }
 
-} // namespace Table
+void TableBuilder::writePlaced(
+    std::string_view row, size_t width, const std::vector<size_t>& positions, OutputBytes& out)
+{
+    const std::string& delimiter = m_fields.delimiter();
+    const size_t headerWidth = m_keys.size();
+    std::string& line = m_placed;
+    line.clear();
+    // A row made before its one column was known is one empty field: as wide as the header, it is a line
+    // of delimiters, or "" when the header is one column too.
+    if (width == 0 || (width == 1 && row == "\"\"" && headerWidth > 1))
+        row = {};
+    if (positions.size() == width && (width == 0 || positions.back() == width - 1)) {
+        // Its columns come first: the later ones follow as empty fields.
+        line.append(row);
+        for (size_t position = std::max<size_t>(width, 1); position < headerWidth; ++position)
+            line += delimiter;
+    } else {
+        m_fields.split(row, m_rowFields);
+        size_t next = 0;
+        for (size_t position = 0; position < headerWidth; ++position) {
+            if (position > 0)
+                line += delimiter;
+            if (next < positions.size() && positions[next] == position)
+                line.append(m_rowFields[next++]);
+        }
+    }
+    if (headerWidth == 1 && line.empty())
+        line = "\"\"";
+    line += "\r\n";
+    out.write(line);
+}
 
-namespace Table {
-
-// Row by row, each padded to the header's width: only tables with repeated member names come here.
-void TableBuilder::copyRowsLeavingDropped(OutputBytes& out)
+void TableBuilder::copyRows(OutputBytes& out)
 {
     auto [rows, lengths] = rowReaders();
     const size_t width = m_keys.size();
     std::string row;
     std::string length;
     size_t droppedRange = 0;
-    size_t segment = 0;
-    for (uint64_t at = 0; at < m_rows; ++at) {
-        while (segment + 1 < m_segments.size() && m_segments[segment + 1].firstRow <= at)
-            ++segment;
-        lengths.readInto(length, 4);
-        if (isDropped(at, droppedRange)) {
-            rows.skip(getLength(length));
+    for (size_t index = 0; index < m_segments.size(); ++index) {
+        const Segment& segment = m_segments[index];
+        const bool last = index + 1 == m_segments.size();
+        const uint64_t endRow = last ? m_rows : m_segments[index + 1].firstRow;
+        const uint64_t endByte = last ? m_bytes : m_segments[index + 1].firstByte;
+        if (segment.width == width && m_droppedRows.empty()) {
+            // Rows made with every column are in the header's order: copied as they are, in blocks.
+            rows.copy(endByte - segment.firstByte, out);
+            lengths.skip((endRow - segment.firstRow) * 4);
             continue;
         }
-        rows.readInto(row, getLength(length));
-        const size_t rowWidth = m_segments[segment].width;
-        if (rowWidth == width) {
-            out.write(row);
-            continue;
+        const std::vector<size_t> positions = fieldPositions(segment.width);
+        for (uint64_t at = segment.firstRow; at < endRow; ++at) {
+            lengths.readInto(length, 4);
+            if (isDropped(at, droppedRange)) {
+                rows.skip(getLength(length));
+                continue;
+            }
+            rows.readInto(row, getLength(length));
+            if (segment.width == width) {
+                out.write(row);
+                continue;
+            }
+            writePlaced(std::string_view(row).substr(0, row.size() - 2), segment.width, positions, out);
         }
-        row.resize(row.size() - 2); // its CR LF
-        if (width == 1)
-            row = "\"\""; // made before the one column: one empty field
-        for (size_t column = std::max<size_t>(rowWidth, 1); column < width; ++column)
-            row += m_fields.delimiter();
-        row += "\r\n";
-        out.write(row);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,10 +32,13 @@ public:
     virtual void row(const std::vector<CellView>& cells) = 0;
 };
 
-// Builds a records table a row at a time. The header, the union of all keys in the order first seen,
-// comes first in the table but is known only at the end: rows are kept as they come (in memory, then in
-// a scratch file once they grow large) with as many fields as there were columns when each was made,
-// and are copied once behind the header, padded to its width. Memory stays bounded; time is linear.
+// Builds a records table a row at a time. The header, the union of all keys in the order of the record
+// tree (a key first seen in a later record goes after the columns of its parent seen before it: items.8.sku
+// after items.7.*, before total; a new top-level key at the end), comes first in the table but is known only
+// at the end: rows are kept as they come (in memory, then in a scratch file once they grow large) with the
+// columns known when each was made, in their order then, and are copied once behind the header, the
+// columns that came later put in as empty fields. As columns are only ever put in between, rows made once
+// the columns are all known are copied as they are. Memory stays bounded; time is linear.
 class TableBuilder
 {
 public:
@@ -50,9 +54,10 @@ public:
     // says so, once a column. The cell's text is not copied: it must stay as it is until endRecord().
     // A number, true or false needs quotes only with a delimiter that could be in it, and is never
     // guarded. `nameHoldsSeparator`: one of the names joined into the key holds the key separator, so
-    // another path may have given the same key.
-    void setCell(
-        std::string_view key, std::string_view cell, CellKind kind = CellKind::Text, bool nameHoldsSeparator = false);
+    // another path may have given the same key. `stepEnds`: where each name joined into the key ends in it,
+    // the last name's end last (may be left out): a new column's place in the record tree.
+    void setCell(std::string_view key, std::string_view cell, CellKind kind = CellKind::Text,
+        bool nameHoldsSeparator = false, std::span<const size_t> stepEnds = {});
     void endRecord();
     // The first string written as U+FFFD for a lone surrogate, at `place` ("line 1, column 8").
     void noteLoneSurrogate(const std::string& place);
@@ -95,7 +100,13 @@ private:
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
 
-    size_t columnFor(std::string_view key);
+    size_t columnFor(std::string_view key, std::span<const size_t> stepEnds);
+    // Puts the new column `column` in the record tree, and its place in the header's order.
+    void placeColumn(size_t column, std::string_view key, std::span<const size_t> stepEnds);
+    // Where the fields of a row made with `width` columns go in the header's order, from the first.
+    std::vector<size_t> fieldPositions(size_t width) const;
+    // A kept row, without its CR LF, written as wide as the header: `positions` says where its fields go.
+    void writePlaced(std::string_view row, size_t width, const std::vector<size_t>& positions, OutputBytes& out);
     bool startsFormula(std::string_view text) const;
     char* writeField(char* out, const Cell& cell);
     // The row of the record's cells, at `out`, in the way rows are kept; returns its end.
@@ -107,7 +118,6 @@ private:
     std::pair<class ScratchReader, class ScratchReader> rowReaders();
     // Whether row `at` is dropped; rows are asked for in order, from `range` on.
     bool isDropped(uint64_t at, size_t& range) const;
-    void copyRowsLeavingDropped(OutputBytes& out);
     void copyRows(OutputBytes& out);
     void handRows(RowSink& sink);
 
@@ -119,11 +129,24 @@ private:
     std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_columns;
     std::vector<std::string> m_keys;
     std::vector<Cell> m_cells; // of the record being made, by column
+    // The record tree: a node for each key's names so far ("items", "items.7", "items.7.sku"), with the
+    // first and last columns under it in the header's order.
+    struct TreeNode
+    {
+        size_t firstColumn;
+        size_t lastColumn;
+    };
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_nodes;
+    std::vector<TreeNode> m_tree;
+    std::vector<size_t> m_order; // the columns in the header's order
+    std::vector<size_t> m_position; // by column: its place in m_order
+    std::vector<std::string_view> m_rowFields; // of a row being placed
+    std::string m_placed; // the row placed, reused from row to row
     size_t m_cellBytes = 0; // of the record's cells
     uint64_t m_record = 1;
-    // Records tend to list their keys in the same order: the column after the last one set is tried
-    // before the key is looked up.
-    size_t m_nextColumn = 0;
+    // Records tend to list their keys in the same order: the column after the last one set (in the
+    // header's order) is tried before the key is looked up.
+    size_t m_nextPosition = 0;
 
     bool m_literalsArePlain;
     bool m_guardFormulas;

@@ -169,6 +169,21 @@ void TestTableLayout::writesTheTable_data()
                                                        << "." << QByteArray("a.b\r\n2\r\n");
     QTest::newRow("empty object and array cells") << QByteArray(R"([{"o":{},"l":[],"s":""}])") << ","
                                                   << "." << QByteArray("o,l,s\r\n{},[],\r\n");
+    // Columns in the order of the record tree: a later record's new key goes after its parent's columns.
+    QTest::newRow("a longer list later: beside its column")
+        << QByteArray(R"([{"id":1,"items":[{"sku":"a"}],"total":5},)"
+                      R"({"id":2,"items":[{"sku":"b"},{"sku":"c","qty":2}],"total":7,"note":"x"}])")
+        << ","
+        << "." << QByteArray("id,items.1.sku,items.2.sku,items.2.qty,total,note\r\n1,a,,,5,\r\n2,b,c,2,7,x\r\n");
+    QTest::newRow("a member first seen later: beside its siblings")
+        << QByteArray("{\"a\":{\"x\":1},\"b\":2}\n{\"b\":3,\"a\":{\"y\":4,\"x\":5}}\n{\"a\":{\"z\":{\"q\":6}}}")
+        << " | "
+        << "/" << QByteArray("a/x | a/y | a/z/q | b\r\n1 |  |  | 2\r\n5 | 4 |  | 3\r\n |  | 6 | \r\n");
+    QTest::newRow("a value where there were members: before them")
+        << QByteArray(R"([{"a":{"b":1},"c":"x,y"},{"a":2}])") << ","
+        << "." << QByteArray("a,a.b,c\r\n,1,\"x,y\"\r\n2,,\r\n");
+    QTest::newRow("an empty row before more columns") << QByteArray(R"([{"a":null},{"b":1}])") << ","
+                                                      << "." << QByteArray("a,b\r\n,\r\n,1\r\n");
     QTest::newRow("escapes and characters") << QByteArray(R"({"caf\u00e9":"\u00e9\t\ud83d\ude00\/"})") << ","
                                             << "." << QByteArray("caf\xC3\xA9\r\n\xC3\xA9\t\xF0\x9F\x98\x80/\r\n");
     QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << ","
@@ -553,9 +568,10 @@ void TestTableLayout::findsTheRecords_data()
         R"({"type":"Feature","properties":{"name":"A"},"geometry":{"type":"Point","coordinates":[1.5,2]}},)"
         R"({"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Line","coordinates":[[0,0],[1,1]]}}]})")
                              << QByteArray(
-                                    "type,properties.name,geometry.type,geometry.coordinates.1,geometry.coordinates.2,"
-                                    "geometry.coordinates.1.1,geometry.coordinates.1.2,geometry.coordinates.2.1,"
-                                    "geometry.coordinates.2.2\r\nFeature,A,Point,1.5,2,,,,\r\nFeature,B,Line,,,0,0,1,"
+                                    "type,properties.name,geometry.type,geometry.coordinates.1,geometry.coordinates.1."
+                                    "1,"
+                                    "geometry.coordinates.1.2,geometry.coordinates.2,geometry.coordinates.2.1,"
+                                    "geometry.coordinates.2.2\r\nFeature,A,Point,1.5,,,2,,\r\nFeature,B,Line,,0,0,,1,"
                                     "1\r\n")
                              << "/features" << QString() << QString();
     QTest::newRow("the larger array") << QByteArray(R"({"errors":[{"code":1}],"data":[{"v":1},{"v":2},{"v":3}]})")
