@@ -6,6 +6,7 @@
 #include "conversion/Paths.h"
 #include "filelist/AddFolder.h"
 #include "table/TableLayout.h"
+#include "workbook/WorkbookWriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -59,6 +60,10 @@ QString outputFolderProblem(const QString& folder)
 
 // The most files converted at once: more threads than this only wait on one another.
 constexpr int maxJobs = 1024;
+// The widest table asked for: a row is held as wide as its table, and each column costs memory.
+constexpr qlonglong maxColumns = 16 << 20;
+// The columns of a workbook's sheet.
+constexpr auto workbookColumns = static_cast<qlonglong>(Workbook::SheetLimits().columns);
 
 // The files to convert: each file as given, each folder's JSON files as the window's "Add All JSON
 // File(s) In Folder" finds them. A folder without any is said in `warnings`; a failing scan statement
@@ -120,6 +125,11 @@ int runConvertCommand(const QStringList& arguments)
                        "element, and a leading column says which: \"/*/data\"). \"\" takes each value as it is; "
                        "\"auto\" (the default) finds the records inside a lone object."),
         QStringLiteral("POINTER"), QStringLiteral("auto"));
+    const QCommandLineOption maxColumnsOption(QStringLiteral("max-columns"),
+        QStringLiteral("With --table or --xlsx: the most columns a table may have (default 16384, a spreadsheet's "
+                       "limit, also the most a workbook takes). A file that would have more fails at the record that "
+                       "crosses it. Memory grows with N."),
+        QStringLiteral("N"));
     const QCommandLineOption guardOption(QStringLiteral("guard-formulas"),
         QStringLiteral("With --table: a text field starting with =, +, -, @, a tab or CR is written after a \"'\", "
                        "so that a spreadsheet does not run it as a formula."));
@@ -140,6 +150,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(workbookOption);
     parser.addOption(keySeparatorOption);
     parser.addOption(recordsOption);
+    parser.addOption(maxColumnsOption);
     parser.addOption(guardOption);
     parser.addOption(bomOption);
     parser.addOption(jobsOption);
@@ -205,6 +216,22 @@ int runConvertCommand(const QStringList& arguments)
                         .arg(pointer));
             options.csv.recordsAt = pointer;
         }
+    }
+    if (parser.isSet(maxColumnsOption)) {
+        if (!records)
+            return failUsage(QStringLiteral("--max-columns goes with --table or --xlsx"));
+        bool isNumber = false;
+        const qlonglong columns = parser.value(maxColumnsOption).toLongLong(&isNumber);
+        if (!isNumber || columns < 1 || columns > maxColumns)
+            return failUsage(QStringLiteral("--max-columns takes a whole number from 1 to %1, not: %2")
+                                 .arg(maxColumns)
+                                 .arg(parser.value(maxColumnsOption)));
+        if (workbook && columns > workbookColumns)
+            return failUsage(
+                QStringLiteral("a workbook's sheet holds at most %1 columns; --max-columns %2 goes with --table")
+                    .arg(workbookColumns)
+                    .arg(columns));
+        options.csv.maxColumns = static_cast<size_t>(columns);
     }
     if (parser.isSet(guardOption) && !parser.isSet(tableOption))
         return failUsage(QStringLiteral("--guard-formulas goes with --table"));

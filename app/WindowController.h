@@ -142,6 +142,8 @@ private:
     Main::CsvOptions csvOptions() const override { return m_options.csvOptions(); }
     Main::SaveChoice saveChoice() const override { return m_options.saveChoice(); }
     QString folderText() const override { return m_options.folderText; }
+    // The window has no setting for either.
+    QString wayOut(Main::WayOut) const override { return {}; }
     void fileStarted(int number, int count, const QString& inputPath) override;
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;

@@ -36,6 +36,14 @@ struct CsvOptions
     std::optional<QString> recordsAt;
     // The table's string cells that a spreadsheet would take for formulas start with "'".
     bool guardFormulas = false;
+    // The most columns a table may have (a workbook's sheet holds no more than the default).
+    size_t maxColumns = 16384;
+};
+
+// What a user can do about a table that is too wide, in the words of the host that offers it.
+enum class WayOut {
+    RecordsByName, // take each member of an object as a record
+    MoreColumns, // raise the column limit
 };
 
 // Whether a table can use `delimiter`: a CSV reader could not tell one holding a quote or a line break
@@ -137,6 +145,9 @@ public:
     virtual QString folderText() const = 0;
     // The streams of the item "-"; without them (the default), "-" is a file name like any other.
     virtual StandardStreams standardStreams() { return {}; }
+    // How the user takes `way` ("--records '/*'"), said after what it does; empty where the host offers
+    // no such way. The command line's options by default.
+    virtual QString wayOut(WayOut way) const;
 
     // File `number` of the run's `count` starts.
     virtual void fileStarted(int number, int count, const QString& inputPath) = 0;

@@ -11,6 +11,7 @@
 #include "TableDevices.h"
 #include "WorkbookTarget.h"
 
+#include "table/TableBuilder.h"
 #include "table/TableLayout.h"
 #include "workbook/WorkbookWriter.h"
 #include "json/Error.h"
@@ -62,6 +63,7 @@ Table::TableOptions tableOptions(const CsvOptions& options)
     table.keySeparator = options.keySeparator.toStdString();
     if (options.recordsAt)
         table.recordsAt = options.recordsAt->toStdString();
+    table.maxColumns = options.maxColumns;
     return table;
 }
 
@@ -135,6 +137,17 @@ QString messageText(RunMessage message)
         return QStringLiteral("One row per record cannot use a delimiter holding a quote or a line break.");
     case RunMessage::Done:
         return QStringLiteral("Done.");
+    }
+    return {};
+}
+
+QString ConversionHost::wayOut(WayOut way) const
+{
+    switch (way) {
+    case WayOut::RecordsByName:
+        return QStringLiteral("--records '/*' takes each member as a record, with its name");
+    case WayOut::MoreColumns:
+        return QStringLiteral("--max-columns raises the limit");
     }
     return {};
 }
@@ -395,7 +408,7 @@ QIODevice* ConversionRun::openTableInput(const FileSource& source, QFile& file)
 }
 
 void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, const Table::TableOptions& table,
-    ConvertedFile& converted, const TableWriter& write)
+    ConvertedFile& converted, const TableWriter& write, bool canWiden)
 {
     const qint64 size = input.isSequential() ? 0 : input.size();
     DeviceInput in(input, inputPath);
@@ -417,6 +430,16 @@ void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, cons
         }
         for (const Table::TableWarning& warning : summary.warnings)
             converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
+    } catch (const Table::TooManyColumns& error) {
+        // Said at once, with the way out the host offers.
+        QString text = QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what()));
+        const bool byName = error.cause() == Table::TooManyColumns::Cause::NewNames;
+        const QString way = byName ? m_host.wayOut(WayOut::RecordsByName)
+            : canWiden             ? m_host.wayOut(WayOut::MoreColumns)
+                                   : QString();
+        if (!way.isEmpty())
+            text += QStringLiteral("; ") + way;
+        throw FileError(text);
     } catch (const std::runtime_error& error) {
         // The input is not a table, or the table not a workbook: the file's failure, in its words.
         if (!dynamic_cast<const Table::TableError*>(&error) && !dynamic_cast<const Workbook::WorkbookError*>(&error))
@@ -460,10 +483,12 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
             // The writer's temporary files go beside the workbook, on the disk that will hold it.
             Workbook::WorkbookWriter writer(
                 QFile::encodeName(output.temporaryPath()).toStdString(), QFile::encodeName(spillFolder).toStdString());
-            readRecords(*input, source.path, tableOptions(options), converted,
+            readRecords(
+                *input, source.path, tableOptions(options), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
                     return Table::writeTable(in, writer, how, temporaryScratch(spillFolder), progress);
-                });
+                },
+                false);
             try {
                 writer.close();
             } catch (const Workbook::WorkbookError& error) {

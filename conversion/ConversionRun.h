@@ -58,11 +58,11 @@ private:
     // The input of the table layouts: the stream, or `file` opened; null when it cannot be read.
     QIODevice* openTableInput(const FileSource& source, QFile& file);
     // Reads the records of `input` and has `write` make the table of them; what the table found goes to
-    // `converted`. Throws FileError naming the input.
+    // `converted`. Throws FileError naming the input. `canWiden`: the output could take more columns.
     using TableWriter = std::function<Table::TableSummary(
         Table::InputBytes&, const Table::TableOptions&, const Table::ProgressFunction&)>;
     void readRecords(QIODevice& input, const QString& inputPath, const Table::TableOptions& table,
-        ConvertedFile& converted, const TableWriter& write);
+        ConvertedFile& converted, const TableWriter& write, bool canWiden = true);
 
     ConversionHost& m_host;
     bool m_busy = false;

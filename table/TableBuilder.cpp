@@ -9,6 +9,17 @@ namespace Table {
 namespace {
 
 constexpr size_t copyBlock = 1 << 20;
+// Rows are kept sparse only under at least this many columns.
+constexpr size_t sparseWidth = 64;
+
+// 16384 as "16,384".
+std::string grouped(size_t number)
+{
+    std::string digits = std::to_string(number);
+    for (size_t at = digits.size() > 3 ? digits.size() - 3 : 0; at > 0; at = at > 3 ? at - 3 : 0)
+        digits.insert(at, 1, ',');
+    return digits;
+}
 
 } // namespace
 
@@ -105,6 +116,8 @@ TableBuilder::TableBuilder(const TableOptions& options, ScratchFactory scratch, 
     , m_rowsKept(rows)
     , m_scratchFactory(std::move(scratch))
     , m_memoryLimit(options.rowMemory)
+    , m_maxColumns(options.maxColumns)
+    , m_separatorSize(options.keySeparator.size())
     // Numbers and literals are made of these; a delimiter starting with none of them never needs them quoted.
     , m_literalsArePlain(
           std::string_view("0123456789+-.eEtrufalsn").find(m_fields.delimiter().front()) == std::string_view::npos)
@@ -120,12 +133,33 @@ size_t TableBuilder::columnFor(std::string_view key, std::span<const size_t> ste
     if (found != m_columns.end())
         return found->second;
     const size_t column = m_keys.size();
+    if (column == m_maxColumns)
+        failTooManyColumns(key, stepEnds);
     m_keys.emplace_back(key);
     m_columns.emplace(m_keys.back(), column);
     m_cells.emplace_back();
     m_warned.push_back(false);
     placeColumn(column, key, stepEnds);
     return column;
+}
+
+void TableBuilder::failTooManyColumns(std::string_view key, std::span<const size_t> stepEnds) const
+{
+    // Names that keep coming at the top are records keyed by name; numbered steps are lists.
+    const std::string_view first = key.substr(0, stepEnds.empty() ? key.size() : stepEnds.front());
+    auto cause = TooManyColumns::Cause::Other;
+    if (!m_nodes.contains(first))
+        cause = TooManyColumns::Cause::NewNames;
+    size_t stepStart = 0;
+    for (const size_t end : stepEnds) {
+        const std::string_view name = key.substr(stepStart, end - stepStart);
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos)
+            cause = TooManyColumns::Cause::Lists;
+        stepStart = end + m_separatorSize;
+    }
+    throw TooManyColumns("record " + grouped(m_rows + 1) + " makes more than " + grouped(m_maxColumns)
+            + " columns; the first over them is \"" + std::string(key) + "\"",
+        cause);
 }
 
 void TableBuilder::placeColumn(size_t column, std::string_view key, std::span<const size_t> stepEnds)
@@ -191,6 +225,7 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind
         slot.nameHoldsSeparator = slot.nameHoldsSeparator || nameHoldsSeparator;
     } else {
         slot = Cell { m_record, cell, kind, literal && m_literalsArePlain, guarded, nameHoldsSeparator, 1 };
+        m_setColumns.push_back(column);
     }
     m_cellBytes += cell.size() + (guarded ? 1 : 0);
 }
@@ -276,21 +311,28 @@ void TableBuilder::endRecord()
 {
     const size_t width = m_keys.size();
     const size_t start = m_rowLength;
+    // A row of few cells under many columns is kept as its cells and their places, so that what is held
+    // grows with the input, not with the columns times the records.
+    const bool sparse = width >= sparseWidth && m_setColumns.size() * 8 < width * m_fields.delimiter().size();
     // Room for the longest the row can be (as CSV, every cell quoted with every byte a quote; as cells,
-    // five bytes before each), then written in place.
-    const size_t room = start + 2 * m_cellBytes + width * (5 + m_fields.delimiter().size()) + 2;
+    // five bytes before each; sparse, four more), then written in place.
+    const size_t room
+        = start + 2 * m_cellBytes + (sparse ? m_setColumns.size() * 13 : width * (5 + m_fields.delimiter().size())) + 2;
     if (m_rowText.size() < room)
         m_rowText.resize(std::max(room, 2 * m_rowText.size()));
     char* const begin = m_rowText.data() + start;
-    char* const out = m_rowsKept == Rows::Csv ? writeCsvRow(begin, width) : writeCellRow(begin, width);
+    char* const out = sparse      ? writeSparseRow(begin)
+        : m_rowsKept == Rows::Csv ? writeCsvRow(begin, width)
+                                  : writeCellRow(begin, width);
     m_rowLength = static_cast<size_t>(out - m_rowText.data());
     const size_t length = m_rowLength - start;
-    if (m_segments.empty() || m_segments.back().width != width)
-        m_segments.push_back(Segment { m_rows, m_bytes, width });
+    if (m_segments.empty() || m_segments.back().width != width || m_segments.back().sparse != sparse)
+        m_segments.push_back(Segment { m_rows, m_bytes, width, sparse });
     putLength(m_lengths, static_cast<uint32_t>(length));
     ++m_rows;
     m_bytes += length;
     m_cellBytes = 0;
+    m_setColumns.clear();
     if (!m_repeated.empty())
         warnOfRepeatedValues();
     m_nextPosition = 0;
@@ -298,6 +340,30 @@ void TableBuilder::endRecord()
     ++m_record;
     if (m_rowLength + m_lengths.size() > m_memoryLimit)
         spillRows();
+}
+
+// Each of the record's cells in the header's order: its place (4 bytes), then as a CSV field with its
+// length (4 bytes) before it, or as in a row of cells.
+char* TableBuilder::writeSparseRow(char* out)
+{
+    std::sort(m_setColumns.begin(), m_setColumns.end(),
+        [&](size_t first, size_t second) { return m_position[first] < m_position[second]; });
+    for (const size_t column : m_setColumns) {
+        out = writeLength(out, static_cast<uint32_t>(m_position[column]));
+        const Cell& cell = m_cells[column];
+        if (m_rowsKept == Rows::Cells) {
+            *out++ = static_cast<char>(cell.kind);
+            out = writeLength(out, static_cast<uint32_t>(cell.text.size()));
+            std::memcpy(out, cell.text.data(), cell.text.size());
+            out += cell.text.size();
+            continue;
+        }
+        char* const field = out + 4;
+        const char* const end = writeField(field, cell);
+        writeLength(out, static_cast<uint32_t>(end - field));
+        out = field + (end - field);
+    }
+    return out;
 }
 
 void TableBuilder::spillRows()
@@ -410,11 +476,17 @@ void TableBuilder::handRows(RowSink& sink)
             continue;
         }
         rows.readInto(row, getLength(length));
-        // A row holds the cells of the columns known when it was made, in their order then.
+        // A row holds the cells of the columns known when it was made, in their order then; a sparse
+        // one, those it has, each after its place then.
         std::fill(cells.begin(), cells.end(), CellView {});
         std::string_view rest = row;
-        for (const size_t position : positions) {
-            CellView& cell = cells[position];
+        const bool sparse = m_segments[segment].sparse;
+        for (size_t field = 0; sparse ? !rest.empty() : field < positions.size(); ++field) {
+            if (sparse) {
+                field = getLength(rest.substr(0, 4));
+                rest.remove_prefix(4);
+            }
+            CellView& cell = cells[positions[field]];
             cell.kind = static_cast<CellKind>(rest.front());
             rest.remove_prefix(1);
             if (cell.kind == CellKind::Absent)
@@ -437,6 +509,26 @@ std::vector<size_t> TableBuilder::fieldPositions(size_t width) const
             positions.push_back(position);
     }
     return positions;
+}
+
+void TableBuilder::writeSparse(std::string_view row, const std::vector<size_t>& positions, OutputBytes& out)
+{
+    const std::string& delimiter = m_fields.delimiter();
+    std::string& line = m_placed;
+    line.clear();
+    size_t next = 0; // the position the line has reached
+    while (!row.empty()) {
+        const size_t position = positions[getLength(row.substr(0, 4))];
+        const uint32_t size = getLength(row.substr(4, 4));
+        for (; next < position; ++next)
+            line += delimiter;
+        line.append(row.substr(8, size));
+        row.remove_prefix(8 + size);
+    }
+    for (; next + 1 < m_keys.size(); ++next)
+        line += delimiter;
+    line += "\r\n";
+    out.write(line);
 }
 
 void TableBuilder::writePlaced(
@@ -483,7 +575,7 @@ void TableBuilder::copyRows(OutputBytes& out)
         const bool last = index + 1 == m_segments.size();
         const uint64_t endRow = last ? m_rows : m_segments[index + 1].firstRow;
         const uint64_t endByte = last ? m_bytes : m_segments[index + 1].firstByte;
-        if (segment.width == width && m_droppedRows.empty()) {
+        if (segment.width == width && !segment.sparse && m_droppedRows.empty()) {
             // Rows made with every column are in the header's order: copied as they are, in blocks.
             rows.copy(endByte - segment.firstByte, out);
             lengths.skip((endRow - segment.firstRow) * 4);
@@ -497,6 +589,10 @@ void TableBuilder::copyRows(OutputBytes& out)
                 continue;
             }
             rows.readInto(row, getLength(length));
+            if (segment.sparse) {
+                writeSparse(row, positions, out);
+                continue;
+            }
             if (segment.width == width) {
                 out.write(row);
                 continue;

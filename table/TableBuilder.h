@@ -23,6 +23,26 @@ struct CellView
     std::string_view text;
 };
 
+// A table that would have more columns than its limit.
+class TooManyColumns : public TableError
+{
+public:
+    enum class Cause {
+        NewNames, // new top-level names: records keyed by name
+        Lists, // numbered elements
+        Other,
+    };
+    TooManyColumns(const std::string& what, Cause cause)
+        : TableError(what)
+        , m_cause(cause)
+    {
+    }
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
 // Takes a finished table a row at a time: the header first, then every row, as wide as the header.
 class RowSink
 {
@@ -93,6 +113,7 @@ private:
         uint64_t firstRow;
         uint64_t firstByte;
         size_t width;
+        bool sparse; // rows kept as their cells and places
     };
     struct KeyHash
     {
@@ -107,11 +128,15 @@ private:
     std::vector<size_t> fieldPositions(size_t width) const;
     // A kept row, without its CR LF, written as wide as the header: `positions` says where its fields go.
     void writePlaced(std::string_view row, size_t width, const std::vector<size_t>& positions, OutputBytes& out);
+    // A sparse row as wide as the header.
+    void writeSparse(std::string_view row, const std::vector<size_t>& positions, OutputBytes& out);
     bool startsFormula(std::string_view text) const;
     char* writeField(char* out, const Cell& cell);
     // The row of the record's cells, at `out`, in the way rows are kept; returns its end.
     char* writeCsvRow(char* out, size_t width);
     char* writeCellRow(char* out, size_t width);
+    char* writeSparseRow(char* out);
+    [[noreturn]] void failTooManyColumns(std::string_view key, std::span<const size_t> stepEnds) const;
     bool finishes(); // whether there is a table to finish; warns when not
     void warnOfRepeatedValues();
     void spillRows();
@@ -125,6 +150,8 @@ private:
     Rows m_rowsKept;
     ScratchFactory m_scratchFactory;
     size_t m_memoryLimit;
+    size_t m_maxColumns;
+    size_t m_separatorSize;
 
     std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_columns;
     std::vector<std::string> m_keys;
@@ -143,6 +170,7 @@ private:
     std::vector<std::string_view> m_rowFields; // of a row being placed
     std::string m_placed; // the row placed, reused from row to row
     size_t m_cellBytes = 0; // of the record's cells
+    std::vector<size_t> m_setColumns; // the record's columns, as first set
     uint64_t m_record = 1;
     // Records tend to list their keys in the same order: the column after the last one set (in the
     // header's order) is tried before the key is looked up.

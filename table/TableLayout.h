@@ -23,6 +23,9 @@ struct TableOptions
     size_t windowBytes = 8 << 20;
     size_t rowMemory = 8 << 20;
     size_t valueLimit = 16 << 20;
+    // The most columns a table may have: a record that would add more fails the table. Spreadsheets hold
+    // 16,384; rows are held as wide as the table.
+    size_t maxColumns = 16384;
     // A string cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or CR)
     // is written after a "'".
     bool guardFormulas = false;

@@ -191,6 +191,13 @@ void TestConvertCli::usageErrors_data()
         << QStringList { "-j", "all", "a.json" } << QByteArray("--jobs takes a whole number from 1 to 1024, not: all");
     QTest::newRow("too many jobs") << QStringList { "--jobs=5000", "a.json" }
                                    << QByteArray("--jobs takes a whole number from 1 to 1024, not: 5000");
+    QTest::newRow("a column limit without the table")
+        << QStringList { "--max-columns", "10", "a.json" } << QByteArray("--max-columns goes with --table or --xlsx");
+    QTest::newRow("no columns") << QStringList { "--table", "--max-columns", "0", "a.json" }
+                                << QByteArray("--max-columns takes a whole number from 1 to 16777216, not: 0");
+    QTest::newRow("more columns than a sheet has")
+        << QStringList { "--xlsx", "--max-columns", "20000", "a.json" }
+        << QByteArray("a workbook's sheet holds at most 16384 columns; --max-columns 20000 goes with --table");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -472,6 +479,19 @@ void TestConvertCli::findsRecordsInsideAnObject()
     QCOMPARE(emptyNamed.exitCode, 0);
     QCOMPARE(emptyNamed.err, "zentavo-convert: " + path("empty.json").toUtf8() + ": no records\n");
     QCOMPARE(readBytes(path("empty.csv")), QByteArray());
+    // Records keyed by ever new names fail at the record over the column limit, keeping the earlier CSV,
+    // and the way out works.
+    write("users.json", "{\"ann\":{\"age\":30}}\n{\"bob\":{\"age\":40}}\n{\"cy\":{\"age\":50}}\n");
+    write("users.csv", "earlier");
+    const Outcome wide = convert({ "--table", "--max-columns", "2", "users.json" });
+    QCOMPARE(wide.exitCode, 1);
+    QCOMPARE(wide.err,
+        "zentavo-convert: Cannot convert \"" + path("users.json").toUtf8()
+            + "\": record 3 makes more than 2 columns; the first over them is \"cy.age\"; --records '/*' takes "
+              "each member as a record, with its name\n");
+    QCOMPARE(readBytes(path("users.csv")), QByteArray("earlier"));
+    QCOMPARE(convert({ "--table", "--max-columns", "2", "--records", "/*", "users.json" }).exitCode, 0);
+    QCOMPARE(readBytes(path("users.csv")), QByteArray("*,age\r\nann,30\r\nbob,40\r\ncy,50\r\n"));
     // A wildcard: each record says what it matched.
     write("countries.json", R"({"FRA":{"data":[{"v":1}]},"DEU":{"data":[{"v":2}]}})");
     QCOMPARE(convert({ "--table", "--records", "/*/data", "countries.json" }).exitCode, 0);

@@ -3,6 +3,7 @@
 #include "table/TableStreams.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,12 +43,18 @@ public:
 class MemoryScratch : public Table::ScratchFile
 {
 public:
-    explicit MemoryScratch(int* made = nullptr)
+    explicit MemoryScratch(int* made = nullptr, uint64_t* bytes = nullptr)
+        : m_bytes(bytes)
     {
         if (made)
             ++*made;
     }
-    void write(std::string_view bytes) override { m_text.append(bytes); }
+    void write(std::string_view bytes) override
+    {
+        m_text.append(bytes);
+        if (m_bytes)
+            *m_bytes += bytes.size();
+    }
     void rewind() override { m_at = 0; }
     size_t read(char* into, size_t capacity) override
     {
@@ -60,10 +67,12 @@ public:
 private:
     std::string m_text;
     size_t m_at = 0;
+    uint64_t* m_bytes;
 };
 
-// Scratch files in memory; counts how many were made into `made`, when given.
-inline Table::ScratchFactory memoryScratch(int* made = nullptr)
+// Scratch files in memory; counts how many were made into `made`, and the bytes written to them into
+// `bytes`, when given.
+inline Table::ScratchFactory memoryScratch(int* made = nullptr, uint64_t* bytes = nullptr)
 {
-    return [made] { return std::make_unique<MemoryScratch>(made); };
+    return [made, bytes] { return std::make_unique<MemoryScratch>(made, bytes); };
 }

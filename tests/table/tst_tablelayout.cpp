@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 #include "TableMemory.h"
 
+#include "table/TableBuilder.h"
 #include "table/TableLayout.h"
 
 #include <QRandomGenerator>
@@ -128,6 +129,9 @@ private slots:
     void roundTrip();
     void recordsInAnEnvelope_data();
     void recordsInAnEnvelope();
+    void tooManyColumnsFailAtOnce_data();
+    void tooManyColumnsFailAtOnce();
+    void sparseRowsUnderManyColumns();
 };
 
 void TestTableLayout::writesTheTable_data()
@@ -889,6 +893,106 @@ void TestTableLayout::recordsInAnEnvelope()
         QCOMPARE(QByteArray::fromStdString(written.csv), QByteArray::fromStdString(bare));
         QCOMPARE(written.summary.foundAt, std::string("/x/y"));
         QCOMPARE(written.summary.records, uint64_t(50));
+    }
+}
+
+void TestTableLayout::tooManyColumnsFailAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("maxColumns");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("records keyed by name")
+        << QByteArray("{\"u1\":{\"n\":1}}\n{\"u2\":{\"n\":2}}\n{\"u3\":{\"n\":3}}\n{\"u4\":{\"n\":4}}") << 3
+        << "record 4 makes more than 3 columns; the first over them is \"u4.n\""
+        << int(TooManyColumns::Cause::NewNames);
+    QTest::newRow("a long list") << QByteArray(R"([{"id":1,"tags":["a","b"]},{"id":2,"tags":["a","b","c","d"]}])") << 3
+                                 << "record 2 makes more than 3 columns; the first over them is \"tags.3\""
+                                 << int(TooManyColumns::Cause::Lists);
+    QTest::newRow("wide records") << QByteArray(R"({"a":{"x":1,"y":2,"z":3,"w":4}})") << 3
+                                  << "record 1 makes more than 3 columns; the first over them is \"a.w\""
+                                  << int(TooManyColumns::Cause::Other);
+    QTest::newRow("at the limit") << QByteArray(R"({"a":1,"b":2,"c":3})") << 3 << QString() << 0;
+}
+
+void TestTableLayout::tooManyColumnsFailAtOnce()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, maxColumns);
+    QFETCH(QString, error);
+    QFETCH(int, cause);
+    TableOptions options;
+    options.maxColumns = static_cast<size_t>(maxColumns);
+    for (const Reading reading : everyWindowSize) {
+        const Written written = convert(json.toStdString(), options, reading);
+        QCOMPARE(QString::fromStdString(written.error), error);
+        QCOMPARE(written.csv.empty(), !error.isEmpty());
+    }
+    if (error.isEmpty())
+        return;
+    MemoryInput in(json.toStdString());
+    MemoryOutput out;
+    try {
+        writeTable(in, out, options, memoryScratch());
+        QFAIL("no failure");
+    } catch (const TooManyColumns& failure) {
+        QCOMPARE(int(failure.cause()), cause);
+    }
+}
+
+// Rows as a cell sink gets them.
+class CollectedRows : public RowSink
+{
+public:
+    std::vector<std::string> keys;
+    std::vector<std::vector<std::pair<CellKind, std::string>>> rows;
+    void header(const std::vector<std::string>& header) override { keys = header; }
+    void row(const std::vector<CellView>& cells) override
+    {
+        auto& row = rows.emplace_back();
+        for (const CellView& cell : cells)
+            row.emplace_back(cell.kind, std::string(cell.text));
+    }
+};
+
+void TestTableLayout::sparseRowsUnderManyColumns()
+{
+    // Records keyed by ever new names: what the table holds grows with the input, not with the columns
+    // times the records, and the cells come out where they belong, as CSV and as cells.
+    constexpr int count = 1500;
+    std::string json;
+    for (int i = 1; i <= count; ++i)
+        json += "{\"id\":" + std::to_string(i) + ",\"u" + std::to_string(i) + "\":{\"n\":\"a,b\"}}\n";
+    TableOptions options;
+    options.rowMemory = 4096;
+    uint64_t scratchBytes = 0;
+    MemoryInput in(json, 4096);
+    MemoryOutput out;
+    writeTable(in, out, options, memoryScratch(nullptr, &scratchBytes));
+    QVERIFY2(scratchBytes < 4 * json.size(), std::to_string(scratchBytes).c_str());
+    std::vector<std::vector<std::string>> rows;
+    QVERIFY(readCsv(out.text, ",", rows));
+    QCOMPARE(rows.size(), size_t(count + 1));
+    QCOMPARE(rows[0].size(), size_t(count + 1));
+    for (int i : { 1, 2, 700, count }) {
+        QCOMPARE(rows[0][size_t(i)], "u" + std::to_string(i) + ".n");
+        const std::vector<std::string>& row = rows[size_t(i)];
+        QCOMPARE(row.size(), size_t(count + 1));
+        QCOMPARE(row[0], std::to_string(i));
+        for (size_t column = 1; column < row.size(); ++column)
+            QCOMPARE(row[column], column == size_t(i) ? std::string("a,b") : std::string());
+    }
+    MemoryInput again(json, 4096);
+    CollectedRows cells;
+    writeTable(again, cells, options, memoryScratch());
+    QCOMPARE(cells.keys, rows[0]);
+    QCOMPARE(cells.rows.size(), size_t(count));
+    for (int i : { 1, 700, count }) {
+        const auto& row = cells.rows[size_t(i - 1)];
+        QCOMPARE(row[0], std::make_pair(CellKind::Number, std::to_string(i)));
+        QCOMPARE(row[size_t(i)], std::make_pair(CellKind::Text, std::string("a,b")));
+        QCOMPARE(
+            std::count_if(row.begin(), row.end(), [](const auto& cell) { return cell.first != CellKind::Absent; }), 2);
     }
 }
 
