@@ -89,16 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     // The first byte chooses the window, the delimiter and whether rows go aside early; the second where
-    // the records are, how large a value may be and whether formulas are guarded.
+    // the records are, how large a value may be, whether formulas are guarded and the column limit.
     const uint8_t choice = data[0];
     const uint8_t records = data[1];
     Table::TableOptions options;
     options.delimiter = (choice & 1) ? " | " : ",";
     options.windowBytes = 16 + (choice >> 2) * 8;
     options.rowMemory = (choice & 2) ? 16 : 1 << 20;
-    static const char* const pointers[] = { "", "/a", "/0", "/a/b", "/a~1b/0" };
-    if ((records & 7) < 5)
+    static const char* const pointers[] = { "", "/a", "/0", "/a/b", "/a~1b/0", "/*", "/*/a", "/a/*" };
+    if ((records & 64) == 0)
         options.recordsAt = pointers[records & 7];
+    if (records & 128)
+        options.maxColumns = 3;
     options.valueLimit = (records & 8) ? 64 : 1 << 20;
     options.guardFormulas = (records & 16) != 0;
     std::string json(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -122,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto fault = Table::JsonScanner::findFault(json, true);
     // Limits the scanner does not share: values held whole, and nesting counted from each record.
     const bool limited = error.find("a record larger than") != std::string::npos
-        || error.find("nesting too deep") != std::string::npos || (fault && fault->what == "nesting too deep");
+        || error.find("nesting too deep") != std::string::npos || (fault && fault->what == "nesting too deep")
+        || error.find("columns; the first over them") != std::string::npos;
     if (!limited && error.rfind("nothing at", 0) != 0) {
         if (error.empty() != !fault)
             __builtin_trap(); // a table exactly when the JSON is valid
