@@ -524,6 +524,9 @@ void TestTableLayout::warnsOfWhatItChanged_data()
     QTest::newRow("a page whose list is empty")
         << QByteArray(R"({"page":7,"data":{"items":[]},"errors":[]})") << QByteArray()
         << QStringList { "no records: no records: the list at /data/items is empty" };
+    QTest::newRow("a large page whose list is empty")
+        << QByteArray(R"({"about":")" + QByteArray(130, 'a') + R"(","data":{"items":[]}})") << QByteArray()
+        << QStringList { "no records: no records: the list at /data/items is empty" };
 }
 
 void TestTableLayout::warnsOfWhatItChanged()
