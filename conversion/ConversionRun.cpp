@@ -11,6 +11,7 @@
 #include "TableDevices.h"
 #include "WorkbookTarget.h"
 
+#include "table/GroupedDigits.h"
 #include "table/TableBuilder.h"
 #include "table/TableLayout.h"
 #include "workbook/WorkbookWriter.h"
@@ -160,13 +161,7 @@ bool isTableDelimiter(const QString& delimiter)
 
 QString describeRecordsFound(const RecordsFound& found)
 {
-    // Digits grouped in threes whatever the locale, as the rest of the messages are English.
-    const auto grouped = [](uint64_t number) {
-        QString digits = QString::number(number);
-        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-            digits.insert(at, QLatin1Char(','));
-        return digits;
-    };
+    const auto grouped = [](uint64_t number) { return QString::fromStdString(Table::groupedDigits(number)); };
     QString text = QStringLiteral("%1 %2 found at %3")
                        .arg(grouped(found.count),
                            found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);

@@ -5,9 +5,8 @@ namespace Table {
 bool RecordArrayChoice::consider(std::string pointer, uint64_t elements, bool objectsOnly, uint64_t bytes)
 {
     if (elements == 0) {
-        if (!m_sawEmpty)
+        if (!m_firstEmpty)
             m_firstEmpty = std::move(pointer);
-        m_sawEmpty = true;
         return false;
     }
     if (!objectsOnly)

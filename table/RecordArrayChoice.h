@@ -22,9 +22,8 @@ public:
     const RecordPlace& best() const { return m_arrays[*m_best].place; }
     // The other record arrays, in the order of the text.
     std::vector<RecordPlace> passedOver() const;
-    // An empty array was met: the object may be a page without records.
-    bool sawEmptyArray() const { return m_sawEmpty; }
-    const std::string& firstEmpty() const { return m_firstEmpty; }
+    // The first empty array met, if any: the object may be a page without records.
+    const std::optional<std::string>& firstEmpty() const { return m_firstEmpty; }
 
 private:
     struct Candidate
@@ -34,8 +33,7 @@ private:
     };
     std::vector<Candidate> m_arrays;
     std::optional<size_t> m_best;
-    bool m_sawEmpty = false;
-    std::string m_firstEmpty;
+    std::optional<std::string> m_firstEmpty;
 };
 
 } // namespace Table

@@ -141,8 +141,8 @@ void RecordReader::findRecordsInMemory(size_t end)
     }
     if (!choice.found()) {
         // A page whose only record arrays are empty has no records; anything else is one.
-        if (choice.sawEmptyArray())
-            m_summary.emptyListAt = choice.firstEmpty();
+        if (choice.firstEmpty())
+            m_summary.emptyListAt = *choice.firstEmpty();
         else
             readWhole(0, end);
         return;
@@ -192,10 +192,10 @@ void RecordReader::readLargeObject()
     if (choice.found()) {
         m_summary.foundAt = choice.best().pointer;
         m_summary.passedOver = choice.passedOver();
-    } else if (choice.sawEmptyArray()) {
-        m_summary.emptyListAt = choice.firstEmpty();
+    } else if (choice.firstEmpty()) {
+        m_summary.emptyListAt = *choice.firstEmpty();
     }
-    if ((!m_found && !choice.sawEmptyArray()) || valueFollows(0, [] {}))
+    if ((!choice.found() && !choice.firstEmpty()) || valueFollows(0, [] {}))
         throw TableError(start.describe() + ": " + tooLarge());
 }
 

@@ -1,6 +1,7 @@
 #include "TableBuilder.h"
 
 #include "CsvField.h"
+#include "GroupedDigits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,15 +12,6 @@ namespace {
 constexpr size_t copyBlock = 1 << 20;
 // Rows are kept sparse only under at least this many columns.
 constexpr size_t sparseWidth = 64;
-
-// 16384 as "16,384".
-std::string grouped(size_t number)
-{
-    std::string digits = std::to_string(number);
-    for (size_t at = digits.size() > 3 ? digits.size() - 3 : 0; at > 0; at = at > 3 ? at - 3 : 0)
-        digits.insert(at, 1, ',');
-    return digits;
-}
 
 } // namespace
 
@@ -157,7 +149,7 @@ void TableBuilder::failTooManyColumns(std::string_view key, std::span<const size
             cause = TooManyColumns::Cause::Lists;
         stepStart = end + m_separatorSize;
     }
-    throw TooManyColumns("record " + grouped(m_rows + 1) + " makes more than " + grouped(m_maxColumns)
+    throw TooManyColumns("record " + groupedDigits(m_rows + 1) + " makes more than " + groupedDigits(m_maxColumns)
             + " columns; the first over them is \"" + std::string(key) + "\"",
         cause);
 }
@@ -378,30 +370,27 @@ void TableBuilder::spillRows()
     m_lengths.clear();
 }
 
+uint64_t TableBuilder::records() const
+{
+    uint64_t dropped = 0;
+    for (const auto& [first, end] : m_droppedRows)
+        dropped += end - first;
+    return m_rows - dropped;
+}
+
 void TableBuilder::dropRows(uint64_t first, uint64_t end)
 {
     if (first >= end)
         return;
     // Ranges come in order; a later one may take in earlier ones.
-    while (!m_droppedRows.empty() && m_droppedRows.back().first >= first) {
-        m_droppedCount -= m_droppedRows.back().second - m_droppedRows.back().first;
+    while (!m_droppedRows.empty() && m_droppedRows.back().first >= first)
         m_droppedRows.pop_back();
-    }
     if (!m_droppedRows.empty() && m_droppedRows.back().second >= first) {
-        m_droppedCount -= m_droppedRows.back().second - m_droppedRows.back().first;
         first = m_droppedRows.back().first;
         end = std::max(end, m_droppedRows.back().second);
         m_droppedRows.pop_back();
     }
     m_droppedRows.emplace_back(first, end);
-    m_droppedCount += end - first;
-}
-
-bool TableBuilder::isDropped(uint64_t at, size_t& range) const
-{
-    while (range < m_droppedRows.size() && m_droppedRows[range].second <= at)
-        ++range;
-    return range < m_droppedRows.size() && m_droppedRows[range].first <= at;
 }
 
 bool TableBuilder::finishes()
@@ -458,44 +447,55 @@ std::pair<ScratchReader, ScratchReader> TableBuilder::rowReaders()
         ScratchReader(m_lengthFile.get(), m_lengths) };
 }
 
-void TableBuilder::handRows(RowSink& sink)
+template <typename Visit>
+void TableBuilder::forEachRow(ScratchReader& rows, ScratchReader& lengths, const Segment& segment, uint64_t endRow,
+    size_t& droppedRange, Visit&& visit)
 {
-    auto [rows, lengths] = rowReaders();
-    std::vector<CellView> cells(m_keys.size());
+    const std::vector<size_t> positions = fieldPositions(segment.width);
     std::string row;
     std::string length;
-    size_t droppedRange = 0;
-    size_t segment = 0;
-    std::vector<size_t> positions = fieldPositions(m_segments.front().width);
-    for (uint64_t at = 0; at < m_rows; ++at) {
-        if (segment + 1 < m_segments.size() && m_segments[segment + 1].firstRow == at)
-            positions = fieldPositions(m_segments[++segment].width);
+    for (uint64_t at = segment.firstRow; at < endRow; ++at) {
         lengths.readInto(length, 4);
-        if (isDropped(at, droppedRange)) {
+        while (droppedRange < m_droppedRows.size() && m_droppedRows[droppedRange].second <= at)
+            ++droppedRange;
+        if (droppedRange < m_droppedRows.size() && m_droppedRows[droppedRange].first <= at) {
             rows.skip(getLength(length));
             continue;
         }
         rows.readInto(row, getLength(length));
-        // A row holds the cells of the columns known when it was made, in their order then; a sparse
-        // one, those it has, each after its place then.
-        std::fill(cells.begin(), cells.end(), CellView {});
-        std::string_view rest = row;
-        const bool sparse = m_segments[segment].sparse;
-        for (size_t field = 0; sparse ? !rest.empty() : field < positions.size(); ++field) {
-            if (sparse) {
-                field = getLength(rest.substr(0, 4));
-                rest.remove_prefix(4);
-            }
-            CellView& cell = cells[positions[field]];
-            cell.kind = static_cast<CellKind>(rest.front());
-            rest.remove_prefix(1);
-            if (cell.kind == CellKind::Absent)
-                continue;
-            const uint32_t size = getLength(rest.substr(0, 4));
-            cell.text = rest.substr(4, size);
-            rest.remove_prefix(4 + size);
-        }
-        sink.row(cells);
+        visit(std::string_view(row), positions);
+    }
+}
+
+void TableBuilder::handRows(RowSink& sink)
+{
+    auto [rows, lengths] = rowReaders();
+    std::vector<CellView> cells(m_keys.size());
+    size_t droppedRange = 0;
+    for (size_t index = 0; index < m_segments.size(); ++index) {
+        const Segment& segment = m_segments[index];
+        const uint64_t endRow = index + 1 == m_segments.size() ? m_rows : m_segments[index + 1].firstRow;
+        forEachRow(rows, lengths, segment, endRow, droppedRange,
+            [&](std::string_view rest, const std::vector<size_t>& positions) {
+                // A row holds the cells of the columns known when it was made, in their order then; a sparse
+                // one, those it has, each after its place then.
+                std::fill(cells.begin(), cells.end(), CellView {});
+                for (size_t field = 0; segment.sparse ? !rest.empty() : field < positions.size(); ++field) {
+                    if (segment.sparse) {
+                        field = getLength(rest.substr(0, 4));
+                        rest.remove_prefix(4);
+                    }
+                    CellView& cell = cells[positions[field]];
+                    cell.kind = static_cast<CellKind>(rest.front());
+                    rest.remove_prefix(1);
+                    if (cell.kind == CellKind::Absent)
+                        continue;
+                    const uint32_t size = getLength(rest.substr(0, 4));
+                    cell.text = rest.substr(4, size);
+                    rest.remove_prefix(4 + size);
+                }
+                sink.row(cells);
+            });
     }
 }
 
@@ -542,7 +542,7 @@ void TableBuilder::writePlaced(
     // of delimiters, or "" when the header is one column too.
     if (width == 0 || (width == 1 && row == "\"\"" && headerWidth > 1))
         row = {};
-    if (positions.size() == width && (width == 0 || positions.back() == width - 1)) {
+    if (width == 0 || positions.back() == width - 1) {
         // Its columns come first: the later ones follow as empty fields.
         line.append(row);
         for (size_t position = std::max<size_t>(width, 1); position < headerWidth; ++position)
@@ -567,8 +567,6 @@ void TableBuilder::copyRows(OutputBytes& out)
 {
     auto [rows, lengths] = rowReaders();
     const size_t width = m_keys.size();
-    std::string row;
-    std::string length;
     size_t droppedRange = 0;
     for (size_t index = 0; index < m_segments.size(); ++index) {
         const Segment& segment = m_segments[index];
@@ -581,24 +579,15 @@ void TableBuilder::copyRows(OutputBytes& out)
             lengths.skip((endRow - segment.firstRow) * 4);
             continue;
         }
-        const std::vector<size_t> positions = fieldPositions(segment.width);
-        for (uint64_t at = segment.firstRow; at < endRow; ++at) {
-            lengths.readInto(length, 4);
-            if (isDropped(at, droppedRange)) {
-                rows.skip(getLength(length));
-                continue;
-            }
-            rows.readInto(row, getLength(length));
-            if (segment.sparse) {
-                writeSparse(row, positions, out);
-                continue;
-            }
-            if (segment.width == width) {
-                out.write(row);
-                continue;
-            }
-            writePlaced(std::string_view(row).substr(0, row.size() - 2), segment.width, positions, out);
-        }
+        forEachRow(rows, lengths, segment, endRow, droppedRange,
+            [&](std::string_view row, const std::vector<size_t>& positions) {
+                if (segment.sparse)
+                    writeSparse(row, positions, out);
+                else if (segment.width == width)
+                    out.write(row);
+                else
+                    writePlaced(row.substr(0, row.size() - 2), segment.width, positions, out);
+            });
     }
 }
 

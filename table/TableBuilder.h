@@ -84,7 +84,7 @@ public:
 
     Rows rowsKept() const { return m_rowsKept; }
     // Records ended so far, less those dropped.
-    uint64_t records() const { return m_rows - m_droppedCount; }
+    uint64_t records() const;
     // Rows made so far, dropped or not: what dropRows() counts in.
     uint64_t rowsMade() const { return m_rows; }
     // The rows made from `first` up to `end` are left out of the table: their member was named again.
@@ -141,8 +141,11 @@ private:
     void warnOfRepeatedValues();
     void spillRows();
     std::pair<class ScratchReader, class ScratchReader> rowReaders();
-    // Whether row `at` is dropped; rows are asked for in order, from `range` on.
-    bool isDropped(uint64_t at, size_t& range) const;
+    // Hands `visit` each kept row of `segment` (ending at row `endRow`) with where its fields go in the
+    // header's order; dropped rows are skipped. Rows are read in order: `droppedRange` goes with them.
+    template <typename Visit>
+    void forEachRow(ScratchReader& rows, ScratchReader& lengths, const Segment& segment, uint64_t endRow,
+        size_t& droppedRange, Visit&& visit);
     void copyRows(OutputBytes& out);
     void handRows(RowSink& sink);
 
@@ -192,7 +195,6 @@ private:
     std::unique_ptr<ScratchFile> m_lengthFile;
     std::vector<Segment> m_segments;
     std::vector<std::pair<uint64_t, uint64_t>> m_droppedRows; // ranges, in order, apart
-    uint64_t m_droppedCount = 0;
     uint64_t m_rows = 0;
     uint64_t m_bytes = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "CellNumber.h"
 
+#include "table/GroupedDigits.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -29,15 +31,6 @@ namespace {
 constexpr size_t narrowest = 6;
 constexpr size_t widest = 60;
 constexpr uint64_t rowsMeasured = 100;
-
-// Digits grouped in threes, as the rest of the messages are written.
-std::string grouped(uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), 1, ',');
-    return digits;
-}
 
 size_t characters(std::string_view utf8)
 {
@@ -88,8 +81,8 @@ WorkbookWriter::~WorkbookWriter()
 void WorkbookWriter::header(const std::vector<std::string>& keys)
 {
     if (keys.size() > m_limits.columns) {
-        throw WorkbookError("too many columns for a worksheet (" + grouped(keys.size()) + "; at most "
-            + grouped(m_limits.columns) + ")");
+        throw WorkbookError("too many columns for a worksheet (" + Table::groupedDigits(keys.size()) + "; at most "
+            + Table::groupedDigits(m_limits.columns) + ")");
     }
     m_keys = keys;
     m_widths.assign(keys.size(), 0);
@@ -160,8 +153,9 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
     }
     const size_t length = characters(cell.text);
     if (length > m_limits.textLength) {
-        throw WorkbookError("a text of " + grouped(length) + " characters in record " + grouped(m_records)
-            + ", column \"" + m_keys[column] + "\" (a cell holds at most " + grouped(m_limits.textLength) + ")");
+        throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in record "
+            + Table::groupedDigits(m_records) + ", column \"" + m_keys[column] + "\" (a cell holds at most "
+            + Table::groupedDigits(m_limits.textLength) + ")");
     }
     m_text.assign(cell.text);
     check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
