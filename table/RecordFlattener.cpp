@@ -192,15 +192,14 @@ void RecordFlattener::setLeadingCells()
 void RecordFlattener::scalarRecord(std::string_view text)
 {
     m_key = "value";
-    m_depth = 0;
     ++m_count.records;
     setLeadingCells();
     if (text == "true" || text == "false")
-        setCell(text, CellKind::Boolean, false);
+        setCell(text, CellKind::Boolean, false, 0);
     else if (text == "null")
-        setCell(std::string_view(""), CellKind::Null, false);
+        setCell(std::string_view(""), CellKind::Null, false, 0);
     else if (isJsonNumber(text))
-        setCell(text, CellKind::Number, false);
+        setCell(text, CellKind::Number, false, 0);
     else
         failAt(text.front() == 't' || text.front() == 'f' || text.front() == 'n' ? "invalid literal" : "invalid number",
             text.data());
@@ -241,16 +240,17 @@ void RecordFlattener::check(simdjson::error_code error, const char* context) con
         failAt(describe(error, context), here());
 }
 
-void RecordFlattener::setCell(std::string_view cell, CellKind kind, bool holdsSeparator)
+void RecordFlattener::setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth)
 {
-    if (m_table)
-        m_table->setCell(m_key, cell, kind, holdsSeparator, std::span<const size_t>(m_stepEnds.data(), m_depth));
+    if (m_table) {
+        m_table->setCell(
+            m_key, cell, kind, holdsSeparator, std::span<const size_t>(m_stepEnds.data(), static_cast<size_t>(depth)));
+    }
 }
 
 template <typename Value>
 void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator)
 {
-    m_depth = static_cast<size_t>(depth);
     switch (type) {
     case ondemand::json_type::object: {
         if (depth >= maxNesting)
@@ -280,7 +280,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         }
         m_key.resize(base);
         if (empty && hasPrefix)
-            setCell("{}", CellKind::Container, holdsSeparator);
+            setCell("{}", CellKind::Container, holdsSeparator, depth);
         return;
     }
     case ondemand::json_type::array: {
@@ -304,11 +304,11 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         }
         m_key.resize(base);
         if (index == 0)
-            setCell("[]", CellKind::Container, holdsSeparator);
+            setCell("[]", CellKind::Container, holdsSeparator, depth);
         return;
     }
     case ondemand::json_type::string:
-        setCell(stringOf(value), CellKind::Text, holdsSeparator);
+        setCell(stringOf(value), CellKind::Text, holdsSeparator, depth);
         return;
     case ondemand::json_type::number: {
         // Kept exactly as written: no number is changed by passing through.
@@ -318,13 +318,13 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         token = trimmed(token);
         if (!isJsonNumber(token))
             failAt("invalid number", token.data());
-        setCell(token, CellKind::Number, holdsSeparator);
+        setCell(token, CellKind::Number, holdsSeparator, depth);
         return;
     }
     case ondemand::json_type::boolean: {
         bool truth = false;
         check(value.get_bool().get(truth), "invalid literal");
-        setCell(truth ? "true" : "false", CellKind::Boolean, holdsSeparator);
+        setCell(truth ? "true" : "false", CellKind::Boolean, holdsSeparator, depth);
         return;
     }
     case ondemand::json_type::null: {
@@ -332,7 +332,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         check(value.is_null().get(null), "invalid literal");
         if (!null)
             failAt("invalid literal", here());
-        setCell(std::string_view(""), CellKind::Null, holdsSeparator);
+        setCell(std::string_view(""), CellKind::Null, holdsSeparator, depth);
         return;
     }
     }

@@ -72,7 +72,8 @@ private:
     void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
     void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
-    void setCell(std::string_view cell, CellKind kind, bool holdsSeparator);
+    // `depth`: how many names are joined into the key (m_stepEnds' first `depth` hold).
+    void setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth);
     void setLeadingCells();
     // simdjson refuses a lone surrogate; such a string is unescaped here, the surrogate as U+FFFD.
     std::string_view repaired(const char* afterQuote);
@@ -85,9 +86,8 @@ private:
     std::string m_separator;
     bool m_separatorHasDigit; // element numbers may hold it
     std::string m_key;
-    // Where each name joined into m_key ends, by depth; the first m_depth hold for the value being read.
+    // Where each name joined into m_key ends, by depth.
     std::array<size_t, maxNesting + 1> m_stepEnds {};
-    size_t m_depth = 0;
     std::deque<std::string> m_repaired; // strings unescaped here, kept until the record ends
     const char* m_loneSurrogate = nullptr;
     simdjson::ondemand::document_reference* m_doc = nullptr;

@@ -174,6 +174,9 @@ void TableBuilder::placeColumn(size_t column, std::string_view key, std::span<co
         position = m_position[m_tree[known.back()].lastColumn] + 1; // after its parent's columns so far
     m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), column);
     m_position.push_back(position);
+    m_following.push_back(position + 1 < m_order.size() ? m_order[position + 1] : noColumn);
+    if (position > 0)
+        m_following[m_order[position - 1]] = column;
     for (size_t at = position + 1; at < m_order.size(); ++at)
         m_position[m_order[at]] = at;
     for (const size_t node : known) {
@@ -200,10 +203,9 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind
     std::span<const size_t> stepEnds)
 {
     const bool literal = kind == CellKind::Number || kind == CellKind::Boolean;
-    const size_t column = m_nextPosition < m_order.size() && m_keys[m_order[m_nextPosition]] == key
-        ? m_order[m_nextPosition]
-        : columnFor(key, stepEnds);
-    m_nextPosition = m_position[column] + 1;
+    const size_t column
+        = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key, stepEnds);
+    m_nextColumn = m_following[column];
     Cell& slot = m_cells[column];
     const bool guarded = m_guardFormulas && !literal && startsFormula(cell);
     if (slot.record == m_record) {
@@ -217,7 +219,8 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind
         slot.nameHoldsSeparator = slot.nameHoldsSeparator || nameHoldsSeparator;
     } else {
         slot = Cell { m_record, cell, kind, literal && m_literalsArePlain, guarded, nameHoldsSeparator, 1 };
-        m_setColumns.push_back(column);
+        if (m_wideRecord)
+            m_setColumns.push_back(column);
     }
     m_cellBytes += cell.size() + (guarded ? 1 : 0);
 }
@@ -305,7 +308,7 @@ void TableBuilder::endRecord()
     const size_t start = m_rowLength;
     // A row of few cells under many columns is kept as its cells and their places, so that what is held
     // grows with the input, not with the columns times the records.
-    const bool sparse = width >= sparseWidth && m_setColumns.size() * 8 < width * m_fields.delimiter().size();
+    const bool sparse = m_wideRecord && m_setColumns.size() * 8 < width * m_fields.delimiter().size();
     // Room for the longest the row can be (as CSV, every cell quoted with every byte a quote; as cells,
     // five bytes before each; sparse, four more), then written in place.
     const size_t room
@@ -325,9 +328,10 @@ void TableBuilder::endRecord()
     m_bytes += length;
     m_cellBytes = 0;
     m_setColumns.clear();
+    m_wideRecord = width >= sparseWidth;
     if (!m_repeated.empty())
         warnOfRepeatedValues();
-    m_nextPosition = 0;
+    m_nextColumn = m_order.empty() ? noColumn : m_order.front();
     // A stamp per record, not a sweep over the cells: wide tables stay cheap.
     ++m_record;
     if (m_rowLength + m_lengths.size() > m_memoryLimit)

@@ -170,14 +170,19 @@ private:
     std::vector<TreeNode> m_tree;
     std::vector<size_t> m_order; // the columns in the header's order
     std::vector<size_t> m_position; // by column: its place in m_order
+    static constexpr size_t noColumn = SIZE_MAX;
+    std::vector<size_t> m_following; // by column: the column after it in m_order, or noColumn
     std::vector<std::string_view> m_rowFields; // of a row being placed
     std::string m_placed; // the row placed, reused from row to row
     size_t m_cellBytes = 0; // of the record's cells
-    std::vector<size_t> m_setColumns; // the record's columns, as first set
+    // A record begun under at least sparseWidth columns may be kept sparse: its columns are listed as
+    // they are first set (narrower tables, the common case, list none).
+    bool m_wideRecord = false;
+    std::vector<size_t> m_setColumns;
     uint64_t m_record = 1;
     // Records tend to list their keys in the same order: the column after the last one set (in the
     // header's order) is tried before the key is looked up.
-    size_t m_nextPosition = 0;
+    size_t m_nextColumn = noColumn;
 
     bool m_literalsArePlain;
     bool m_guardFormulas;
