@@ -179,11 +179,11 @@ void RecordReader::readLargeObject()
             scanner.pass();
             continue;
         }
-        auto table = std::make_unique<TableBuilder>(m_options, m_scratch, m_table.rowsKept());
+        auto table = std::make_unique<TableSet>(m_options, m_scratch, m_tables.rowsKept());
         const uint64_t begin = m_windowOffset + stop.offset;
-        m_flattener.setTable(table.get());
+        m_flattener.setTables(table.get());
         readArrayAt(scanner, stop.offset);
-        m_flattener.setTable(&m_table);
+        m_flattener.setTables(&m_tables);
         const RecordFlattener::Count count = m_flattener.takeCount();
         if (choice.consider(
                 pointerTo(scanner.path()), count.records, count.objects == count.records, m_windowOffset - begin))
@@ -214,15 +214,15 @@ void RecordReader::readAtPointer()
     {
         size_t depth;
         std::string name;
-        uint64_t firstRow;
+        TableSet::Mark firstRows;
     };
     std::vector<MemberRows> open;
-    std::vector<std::unordered_map<std::string, std::pair<uint64_t, uint64_t>>> taken(tokens.size() + 1);
+    std::vector<std::unordered_map<std::string, std::pair<TableSet::Mark, TableSet::Mark>>> taken(tokens.size() + 1);
     const auto settle = [&](const MemberRows& member) {
-        const std::pair<uint64_t, uint64_t> rows { member.firstRow, m_table.rowsMade() };
+        std::pair<TableSet::Mark, TableSet::Mark> rows { member.firstRows, m_tables.mark() };
         auto [earlier, isNew] = taken[member.depth].try_emplace(member.name, rows);
         if (!isNew) {
-            m_table.dropRows(earlier->second.first, earlier->second.second);
+            m_tables.dropRows(earlier->second.first, earlier->second.second);
             earlier->second = rows;
         }
     };
@@ -256,7 +256,7 @@ void RecordReader::readAtPointer()
         const char c = m_buffer[stop.offset];
         const bool member = !path.empty() && path.back().inObject;
         if (member)
-            open.push_back(MemberRows { path.size(), path.back().name, m_table.rowsMade() });
+            open.push_back(MemberRows { path.size(), path.back().name, m_tables.mark() });
         if (path.size() == tokens.size()) {
             m_pointerMatched = true;
             m_flattener.setLeadingCells(wildcardCells(tokens, path));

@@ -64,6 +64,15 @@ bool isJsonNumber(std::string_view text)
 
 namespace {
 
+// The columns a table makes with lists as tables.
+constexpr std::string_view rowKey = "_row";
+constexpr std::string_view parentKey = "_parent";
+
+std::string_view numberText(std::array<char, 24>& digits, uint64_t number)
+{
+    return std::string_view(digits.data(), static_cast<size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr - digits.data()));
+}
+
 std::string_view trimmed(std::string_view token)
 {
     while (!token.empty() && isJsonSpace(token.back()))
@@ -129,7 +138,10 @@ bool unescapeReplacing(const char* text, std::string& out, const char*& lone)
 } // namespace
 
 RecordFlattener::RecordFlattener(const TableOptions& options)
-    : m_separator(options.keySeparator)
+    : m_listsAsTables(options.arrays == TableOptions::Arrays::Tables)
+    , m_unwind(m_listsAsTables ? std::nullopt : options.unwind)
+    , m_rearranging(m_listsAsTables || m_unwind)
+    , m_separator(options.keySeparator)
     , m_separatorHasDigit(options.keySeparator.find_first_of("0123456789") != std::string::npos)
 {
 }
@@ -185,15 +197,86 @@ void RecordFlattener::setLeadingCells()
 {
     if (!m_table)
         return;
-    for (const LeadingCell& cell : m_leadingCells)
-        m_table->setCell(cell.key, cell.text, cell.kind);
+    for (const LeadingCell& cell : m_leadingCells) {
+        if (m_rearranging)
+            rearrangedCell(cell.key, cell.text, cell.kind, false, {});
+        else
+            m_table->setCell(cell.key, cell.text, cell.kind);
+    }
+}
+
+void RecordFlattener::startRecord()
+{
+    m_key.clear();
+    ++m_count.records;
+    if (m_listsAsTables && m_table) {
+        m_row = m_table->rowsMade() + 1;
+        m_table->setCell(rowKey, numberText(m_recordRow, m_row), CellKind::Number);
+    }
+    setLeadingCells();
+}
+
+void RecordFlattener::endRecord()
+{
+    if (m_table && m_unwind) {
+        const auto put = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; ++at) {
+                const HeldCell& cell = m_held[at];
+                m_table->setCell(std::string_view(m_heldKeys).substr(cell.keyStart, cell.keyEnd - cell.keyStart),
+                    cell.text, cell.kind, cell.holdsSeparator,
+                    std::span<const size_t>(m_heldSteps).subspan(cell.stepsStart, cell.stepsEnd - cell.stepsStart));
+            }
+        };
+        if (m_elementStarts.size() < 2) {
+            put(0, m_held.size());
+            m_table->endRecord();
+        } else {
+            // A row an element: the record's cells before the list, the element's, the record's after it.
+            const size_t listStart = m_elementStarts.front();
+            const size_t listEnd = m_elementStarts.back();
+            for (size_t element = 0; element + 1 < m_elementStarts.size(); ++element) {
+                put(0, listStart);
+                put(m_elementStarts[element], m_elementStarts[element + 1]);
+                put(listEnd, m_held.size());
+                m_table->endRecord();
+            }
+        }
+        m_held.clear();
+        m_heldKeys.clear();
+        m_heldSteps.clear();
+        m_elementStarts.clear();
+    } else if (m_table) {
+        m_table->endRecord();
+        if (m_listsAsTables)
+            m_tables->recordEnded();
+    }
+    m_repaired.clear();
+}
+
+void RecordFlattener::rearrangedCell(std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator,
+    std::span<const size_t> steps)
+{
+    if (m_listsAsTables) {
+        if (key == rowKey || (!m_tableName.empty() && (key == parentKey || key == m_placeKey))) {
+            const std::string& name = m_tables->renamed(*m_table, m_tableName, std::string(key));
+            m_table->setCell(name, cell, kind, holdsSeparator);
+        } else {
+            m_table->setCell(key, cell, kind, holdsSeparator, steps);
+        }
+        return;
+    }
+    HeldCell held { m_heldKeys.size(), 0, cell, kind, holdsSeparator, m_heldSteps.size(), 0 };
+    m_heldKeys += key;
+    held.keyEnd = m_heldKeys.size();
+    m_heldSteps.insert(m_heldSteps.end(), steps.begin(), steps.end());
+    held.stepsEnd = m_heldSteps.size();
+    m_held.push_back(held);
 }
 
 void RecordFlattener::scalarRecord(std::string_view text)
 {
+    startRecord();
     m_key = "value";
-    ++m_count.records;
-    setLeadingCells();
     if (text == "true" || text == "false")
         setCell(text, CellKind::Boolean, false, 0);
     else if (text == "null")
@@ -203,17 +286,14 @@ void RecordFlattener::scalarRecord(std::string_view text)
     else
         failAt(text.front() == 't' || text.front() == 'f' || text.front() == 'n' ? "invalid literal" : "invalid number",
             text.data());
-    if (m_table)
-        m_table->endRecord();
+    endRecord();
 }
 
 template <typename Value> void RecordFlattener::record(Value& value)
 {
     ondemand::json_type type;
     check(value.type().get(type), "expected a value");
-    m_key.clear();
-    ++m_count.records;
-    setLeadingCells();
+    startRecord();
     if (type == ondemand::json_type::object) {
         ++m_count.objects;
         walk(value, type, false, 0, false);
@@ -221,9 +301,7 @@ template <typename Value> void RecordFlattener::record(Value& value)
         m_key = "value";
         walk(value, type, true, 0, false);
     }
-    if (m_table)
-        m_table->endRecord();
-    m_repaired.clear();
+    endRecord();
 }
 
 const char* RecordFlattener::here() const
@@ -238,14 +316,6 @@ void RecordFlattener::check(simdjson::error_code error, const char* context) con
 {
     if (error != simdjson::SUCCESS)
         failAt(describe(error, context), here());
-}
-
-void RecordFlattener::setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth)
-{
-    if (m_table) {
-        m_table->setCell(
-            m_key, cell, kind, holdsSeparator, std::span<const size_t>(m_stepEnds.data(), static_cast<size_t>(depth)));
-    }
 }
 
 template <typename Value>
@@ -288,6 +358,16 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
             failAt("nesting too deep", here());
         ondemand::array array;
         check(value.get_array().get(array), "expected an array");
+        if (m_rearranging) {
+            if (m_listsAsTables) {
+                tableArray(array, depth, holdsSeparator);
+                return;
+            }
+            if (m_keyBase == 0 && m_key == *m_unwind) {
+                unwindArray(array, depth, holdsSeparator);
+                return;
+            }
+        }
         const size_t base = m_key.size();
         size_t index = 0;
         for (auto element : array) {
@@ -298,7 +378,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
             char digits[24];
             const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits);
             m_key += number;
-            m_stepEnds[static_cast<size_t>(depth)] = m_key.size();
+            m_stepEnds[static_cast<size_t>(depth)] = m_key.size() | elementStep;
             child(item, depth,
                 holdsSeparator || (m_separatorHasDigit && number.find(m_separator) != std::string_view::npos));
         }
@@ -337,6 +417,210 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
     }
     }
     failAt("expected a value", here());
+}
+
+void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSeparator)
+{
+    // Read twice: what the elements are decides where they go.
+    bool objects = true;
+    size_t count = 0;
+    for (auto element : array) {
+        ondemand::value item;
+        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::json_type type;
+        check(item.type().get(type), "expected a value");
+        objects = objects && type == ondemand::json_type::object;
+        ++count;
+    }
+    if (count == 0) {
+        setCell("[]", CellKind::Container, holdsSeparator, depth);
+        return;
+    }
+    bool hasElements = false;
+    check(array.reset().get(hasElements), "expected a value, ',' or ']'");
+    if (!objects) {
+        std::string text;
+        appendJsonArray(array, text, depth);
+        setCell(keep(std::move(text)), CellKind::Text, holdsSeparator, depth);
+        return;
+    }
+    const std::string name = relatedName(depth);
+    TableBuilder& table = m_tables->related(name);
+    // The row whose list this is, as it was; its elements' rows are the related table's.
+    TableBuilder* const outer = std::exchange(m_table, &table);
+    std::string outerName = std::exchange(m_tableName, name);
+    std::string outerPlace = std::exchange(m_placeKey, m_key + m_separator + "#");
+    std::string outerKey = std::exchange(m_key, std::string());
+    const int outerBase = std::exchange(m_keyBase, depth + 1);
+    const uint64_t parent = m_row;
+    std::array<char, 24> parentDigits;
+    const std::string_view parentText = numberText(parentDigits, parent);
+    uint64_t place = 0;
+    for (auto element : array) {
+        ondemand::value item;
+        check(element.get(item), "expected a value, ',' or ']'");
+        m_row = table.rowsMade() + 1;
+        std::array<char, 24> rowDigits;
+        std::array<char, 24> placeDigits;
+        table.setCell(rowKey, numberText(rowDigits, m_row), CellKind::Number);
+        table.setCell(parentKey, parentText, CellKind::Number);
+        table.setCell(m_placeKey, numberText(placeDigits, ++place), CellKind::Number);
+        m_key.clear();
+        walk(item, ondemand::json_type::object, false, depth + 1, false);
+        table.endRecord();
+    }
+    m_table = outer;
+    m_tableName = std::move(outerName);
+    m_placeKey = std::move(outerPlace);
+    m_key = std::move(outerKey);
+    m_keyBase = outerBase;
+    m_row = parent;
+}
+
+std::string RecordFlattener::relatedName(int depth) const
+{
+    std::string name = m_tableName;
+    size_t start = 0;
+    for (int step = m_keyBase; step < depth; ++step) {
+        const size_t end = m_stepEnds[static_cast<size_t>(step)] & ~elementStep;
+        if (!name.empty())
+            name += '.';
+        name.append(m_key, start, end - start);
+        start = end + m_separator.size();
+    }
+    if (depth == m_keyBase)
+        name += m_key; // a record that is itself a list
+    return name;
+}
+
+void RecordFlattener::unwindArray(ondemand::array& array, int depth, bool holdsSeparator)
+{
+    // A name given twice: the later list is the one kept.
+    if (!m_elementStarts.empty()) {
+        m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(m_elementStarts.front()),
+            m_held.begin() + static_cast<std::ptrdiff_t>(m_elementStarts.back()));
+        m_elementStarts.clear();
+    }
+    m_elementStarts.push_back(m_held.size());
+    for (auto element : array) {
+        ondemand::value item;
+        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::json_type type;
+        check(item.type().get(type), "expected a value");
+        // Under the list's own key: items.sku, not items.1.sku.
+        walk(item, type, true, depth, holdsSeparator);
+        m_elementStarts.push_back(m_held.size());
+    }
+}
+
+void RecordFlattener::appendJsonString(std::string_view text, std::string& out)
+{
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            static const std::string_view shortForms = "\b\f\n\r\t";
+            static const std::string_view letters = "bfnrt";
+            const size_t which = shortForms.find(c);
+            out += '\\';
+            if (which != std::string_view::npos) {
+                out += letters[which];
+            } else {
+                out += "u00";
+                out += hexDigits[byte >> 4];
+                out += hexDigits[byte & 15];
+            }
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+template <typename Value> void RecordFlattener::appendJson(Value& value, std::string& out, int depth)
+{
+    if (depth >= maxNesting)
+        failAt("nesting too deep", here());
+    ondemand::json_type type;
+    check(value.type().get(type), "expected a value");
+    switch (type) {
+    case ondemand::json_type::object: {
+        ondemand::object object;
+        check(value.get_object().get(object), "expected an object");
+        out += '{';
+        bool first = true;
+        for (auto member : object) {
+            ondemand::field field;
+            check(std::move(member).get(field), "expected a member, ',' or '}'");
+            const char* nameText = field.key().raw();
+            std::string_view name;
+            const auto error = field.unescaped_key().get(name);
+            if (error == simdjson::STRING_ERROR)
+                name = repaired(nameText);
+            else
+                check(error, "expected a member, ',' or '}'");
+            if (!std::exchange(first, false))
+                out += ',';
+            appendJsonString(name, out);
+            out += ':';
+            ondemand::value memberValue = field.value();
+            appendJson(memberValue, out, depth + 1);
+        }
+        out += '}';
+        return;
+    }
+    case ondemand::json_type::array: {
+        ondemand::array array;
+        check(value.get_array().get(array), "expected an array");
+        appendJsonArray(array, out, depth);
+        return;
+    }
+    case ondemand::json_type::string:
+        appendJsonString(stringOf(value), out);
+        return;
+    case ondemand::json_type::number: {
+        std::string_view token;
+        check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
+        token = trimmed(token);
+        if (!isJsonNumber(token))
+            failAt("invalid number", token.data());
+        out += token;
+        return;
+    }
+    case ondemand::json_type::boolean: {
+        bool truth = false;
+        check(value.get_bool().get(truth), "invalid literal");
+        out += truth ? "true" : "false";
+        return;
+    }
+    case ondemand::json_type::null: {
+        bool null = false;
+        check(value.is_null().get(null), "invalid literal");
+        if (!null)
+            failAt("invalid literal", here());
+        out += "null";
+        return;
+    }
+    }
+    failAt("expected a value", here());
+}
+
+void RecordFlattener::appendJsonArray(ondemand::array& array, std::string& out, int depth)
+{
+    out += '[';
+    bool first = true;
+    for (auto element : array) {
+        ondemand::value item;
+        check(element.get(item), "expected a value, ',' or ']'");
+        if (!std::exchange(first, false))
+            out += ',';
+        appendJson(item, out, depth + 1);
+    }
+    out += ']';
 }
 
 void RecordFlattener::child(ondemand::value value, int depth, bool holdsSeparator)

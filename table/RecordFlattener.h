@@ -3,12 +3,15 @@
 #include "ReadFailure.h"
 #include "TableBuilder.h"
 #include "TableLayout.h"
+#include "TableSet.h"
 
 #include <simdjson.h>
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,16 +34,22 @@ struct LeadingCell
 };
 
 // Turns records into (key, cell) pairs for a table: nested keys joined with the key separator, array
-// elements numbered from 1, a record that is not an object under "value". Every value read is checked,
-// also while records go to no table.
+// elements numbered from 1, a record that is not an object under "value". With lists as tables, a list of
+// objects goes to a related table, a row an element, and any other non-empty array is one cell of compact
+// JSON; with a list to unwind, each of its elements makes a row of the record. Every value read is
+// checked, also while records go to no table.
 class RecordFlattener
 {
 public:
     explicit RecordFlattener(const TableOptions& options);
 
     // Where records go; none: they are read and checked only.
-    void setTable(TableBuilder* table) { m_table = table; }
-    TableBuilder* table() const { return m_table; }
+    void setTables(TableSet* tables)
+    {
+        m_tables = tables;
+        m_table = tables ? &tables->records() : nullptr;
+    }
+    TableSet* tables() const { return m_tables; }
     // Cells that the records read from now on start with.
     void setLeadingCells(std::vector<LeadingCell> cells) { m_leadingCells = std::move(cells); }
     // Where the first lone surrogate written as U+FFFD since the last call stands in the text, if any.
@@ -72,16 +81,70 @@ private:
     void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
     void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
-    // `depth`: how many names are joined into the key (m_stepEnds' first `depth` hold).
-    void setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth);
+    // `depth`: how deep the value is; the names joined into the key are m_stepEnds' from m_keyBase to it.
+    void setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth)
+    {
+        if (!m_table)
+            return;
+        const std::span<const size_t> steps(
+            m_stepEnds.data() + m_keyBase, static_cast<size_t>(depth - m_keyBase));
+        if (m_rearranging)
+            rearrangedCell(m_key, cell, kind, holdsSeparator, steps);
+        else
+            m_table->setCell(m_key, cell, kind, holdsSeparator, steps);
+    }
+    // A cell of a record whose keys may be renamed or whose cells are held to be repeated.
+    void rearrangedCell(std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator,
+        std::span<const size_t> steps);
     void setLeadingCells();
+    void startRecord();
+    void endRecord();
+    // An array with lists as tables: a related table's rows, or one cell.
+    void tableArray(simdjson::ondemand::array& array, int depth, bool holdsSeparator);
+    // The name of the related table of the list at the key, at `depth`.
+    std::string relatedName(int depth) const;
+    // A list's elements, the record's other cells repeated on each.
+    void unwindArray(simdjson::ondemand::array& array, int depth, bool holdsSeparator);
+    // The value as compact JSON, appended to `out`; numbers as written.
+    template <typename Value> void appendJson(Value& value, std::string& out, int depth);
+    void appendJsonArray(simdjson::ondemand::array& array, std::string& out, int depth);
+    void appendJsonString(std::string_view text, std::string& out);
+    std::string_view keep(std::string text) { return m_repaired.emplace_back(std::move(text)); }
     // simdjson refuses a lone surrogate; such a string is unescaped here, the surrogate as U+FFFD.
     std::string_view repaired(const char* afterQuote);
     // Where reading stands, for a failure's place.
     const char* here() const;
     void check(simdjson::error_code error, const char* context) const;
 
-    TableBuilder* m_table = nullptr;
+    TableSet* m_tables = nullptr;
+    TableBuilder* m_table = nullptr; // of the row being made
+    bool m_listsAsTables;
+    std::optional<std::string> m_unwind;
+    bool m_rearranging; // lists as tables, or a list to unwind
+    // The row being made with lists as tables: its table's name (none: records), its number, its own
+    // columns' names beside "_row", and where its keys' names start in m_stepEnds.
+    std::string m_tableName;
+    uint64_t m_row = 0;
+    std::string m_placeKey;
+    std::array<char, 24> m_recordRow {}; // the records table's "_row", till the record ends
+    int m_keyBase = 0;
+    // A record whose list is unwound: its cells, held till it ends. The keys and step ends are copied; the
+    // texts stay where they are until the record ends.
+    struct HeldCell
+    {
+        size_t keyStart;
+        size_t keyEnd;
+        std::string_view text;
+        CellKind kind;
+        bool holdsSeparator;
+        size_t stepsStart;
+        size_t stepsEnd;
+    };
+    std::vector<HeldCell> m_held;
+    std::string m_heldKeys;
+    std::vector<size_t> m_heldSteps;
+    // The held cells of each element of the unwound list, from the first's to past the last's; none: no list.
+    std::vector<size_t> m_elementStarts;
     std::vector<LeadingCell> m_leadingCells;
     std::string m_separator;
     bool m_separatorHasDigit; // element numbers may hold it

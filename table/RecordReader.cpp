@@ -41,13 +41,13 @@ size_t lastLineBreak(std::string_view text)
 
 } // namespace
 
-RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableBuilder& table, const TableOptions& options,
+RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableSet& tables, const TableOptions& options,
     const ScratchFactory& scratch, const ProgressFunction& progress)
     : m_initialWindow(std::max<size_t>(options.windowBytes, 16))
     , m_valueLimit(std::max(options.valueLimit, m_initialWindow))
     , m_in(in)
     , m_flattener(flattener)
-    , m_table(table)
+    , m_tables(tables)
     , m_options(options)
     , m_scratch(scratch)
     , m_progress(progress)
@@ -61,7 +61,7 @@ RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableBuil
 
 void RecordReader::readAll()
 {
-    m_flattener.setTable(&m_table);
+    m_flattener.setTables(&m_tables);
     try {
         readWindows();
     } catch (const ReadFailure& failure) {
@@ -79,7 +79,7 @@ void RecordReader::readAll()
         }
         throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_firstBytes));
     }
-    m_summary.records = table().records();
+    m_summary.records = tables().records().records();
     // A pattern that matches nothing, or an empty array at the place, is a page without records.
     if (m_pointer && !m_pointer->empty() && !m_pointerMatched
         && std::find(m_pointer->begin(), m_pointer->end(), wildcard) == m_pointer->end())
@@ -456,8 +456,8 @@ void RecordReader::readWhole(size_t begin, size_t end)
 void RecordReader::noteRepairs()
 {
     const char* at = m_flattener.takeLoneSurrogate();
-    if (at && m_flattener.table())
-        m_flattener.table()->noteLoneSurrogate(placeOf(at).describe());
+    if (at && m_flattener.tables())
+        m_flattener.tables()->records().noteLoneSurrogate(placeOf(at).describe());
 }
 
 // A top-level array at the window's start: its elements are found by their commas, which become spaces,

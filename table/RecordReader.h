@@ -4,6 +4,7 @@
 #include "RecordFlattener.h"
 #include "TableBuilder.h"
 #include "TableLayout.h"
+#include "TableSet.h"
 #include "WindowBuffer.h"
 
 #include <json/TextPlace.h>
@@ -23,14 +24,14 @@ namespace Table {
 class RecordReader
 {
 public:
-    RecordReader(InputBytes& in, RecordFlattener& flattener, TableBuilder& table, const TableOptions& options,
+    RecordReader(InputBytes& in, RecordFlattener& flattener, TableSet& tables, const TableOptions& options,
         const ScratchFactory& scratch, const ProgressFunction& progress);
 
     // Throws TableError naming the first fault's line and column.
     void readAll();
 
-    // The table that holds the records: the one given, or that of a record array found in an object.
-    TableBuilder& table() { return m_found ? *m_found : m_table; }
+    // The tables that hold the records: the ones given, or those of a record array found in an object.
+    TableSet& tables() { return m_found ? *m_found : m_tables; }
     const TableSummary& summary() const { return m_summary; }
 
 private:
@@ -94,7 +95,7 @@ private:
     size_t m_valueLimit;
     InputBytes& m_in;
     RecordFlattener& m_flattener;
-    TableBuilder& m_table;
+    TableSet& m_tables;
     const TableOptions& m_options;
     const ScratchFactory& m_scratch;
     const ProgressFunction& m_progress;
@@ -117,7 +118,7 @@ private:
     WindowBuffer m_spare; // the next window of a large array, read ahead
     uint64_t m_elementsRead = 0; // of the array being split
     size_t m_spareLength = 0;
-    std::unique_ptr<TableBuilder> m_found;
+    std::unique_ptr<TableSet> m_found;
     TableSummary m_summary;
 };
 

@@ -12,6 +12,8 @@ namespace {
 constexpr size_t copyBlock = 1 << 20;
 // Rows are kept sparse only under at least this many columns.
 constexpr size_t sparseWidth = 64;
+// More columns than this from one list make a table hard to read: its warning names the list.
+constexpr size_t wideList = 50;
 
 } // namespace
 
@@ -132,31 +134,46 @@ size_t TableBuilder::columnFor(std::string_view key, std::span<const size_t> ste
     m_cells.emplace_back();
     m_warned.push_back(false);
     placeColumn(column, key, stepEnds);
+    countListColumn(key, stepEnds);
     return column;
+}
+
+void TableBuilder::countListColumn(std::string_view key, std::span<const size_t> stepEnds)
+{
+    for (const size_t end : stepEnds) {
+        if (!(end & elementStep))
+            continue;
+        // The list's own key is what comes before the element's number and its separator.
+        size_t start = end & ~elementStep;
+        while (start > 0 && key[start - 1] >= '0' && key[start - 1] <= '9')
+            --start;
+        ++m_listColumns[std::string(key.substr(0, start >= m_separatorSize ? start - m_separatorSize : 0))];
+        return;
+    }
 }
 
 void TableBuilder::failTooManyColumns(std::string_view key, std::span<const size_t> stepEnds) const
 {
     // Names that keep coming at the top are records keyed by name; numbered steps are lists.
-    const std::string_view first = key.substr(0, stepEnds.empty() ? key.size() : stepEnds.front());
+    const std::string_view first = key.substr(0, stepEnds.empty() ? key.size() : stepEnds.front() & ~elementStep);
     auto cause = TooManyColumns::Cause::Other;
     if (!m_nodes.contains(first))
         cause = TooManyColumns::Cause::NewNames;
-    size_t stepStart = 0;
-    for (const size_t end : stepEnds) {
-        const std::string_view name = key.substr(stepStart, end - stepStart);
-        if (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos)
-            cause = TooManyColumns::Cause::Lists;
-        stepStart = end + m_separatorSize;
-    }
-    throw TooManyColumns("record " + groupedDigits(m_rows + 1) + " makes more than " + groupedDigits(m_maxColumns)
+    if (std::any_of(stepEnds.begin(), stepEnds.end(), [](size_t end) { return (end & elementStep) != 0; }))
+        cause = TooManyColumns::Cause::Lists;
+    const std::string row
+        = m_name.empty() ? "record " + groupedDigits(m_rows + 1) : "row " + groupedDigits(m_rows + 1) + " of the table \"" + m_name + "\"";
+    throw TooManyColumns(row + " makes more than " + groupedDigits(m_maxColumns)
             + " columns; the first over them is \"" + std::string(key) + "\"",
         cause);
 }
 
 void TableBuilder::placeColumn(size_t column, std::string_view key, std::span<const size_t> stepEnds)
 {
-    std::vector<size_t> ends(stepEnds.begin(), stepEnds.end());
+    std::vector<size_t> ends;
+    ends.reserve(stepEnds.size() + 1);
+    for (const size_t end : stepEnds)
+        ends.push_back(end & ~elementStep);
     if (ends.empty() || ends.back() != key.size())
         ends.push_back(key.size());
     // The nodes the key's names lead through that are known already, from the top.
@@ -362,6 +379,14 @@ char* TableBuilder::writeSparseRow(char* out)
     return out;
 }
 
+void TableBuilder::releaseRows()
+{
+    if (m_rowLength > 0)
+        spillRows();
+    std::string().swap(m_rowText);
+    std::string().swap(m_lengths);
+}
+
 void TableBuilder::spillRows()
 {
     if (!m_rowFile) {
@@ -406,6 +431,13 @@ bool TableBuilder::finishes()
     if (m_keys.empty()) {
         m_warnings.push_back(TableWarning { TableWarning::Kind::NoFields, "the records have no fields" });
         return false;
+    }
+    // Numbered columns past what a reader can take in: the widest list is named, to be made a table.
+    const auto widest = std::max_element(m_listColumns.begin(), m_listColumns.end(),
+        [](const auto& first, const auto& second) { return first.second < second.second; });
+    if (widest != m_listColumns.end() && widest->second > wideList) {
+        m_warnings.push_back(TableWarning { TableWarning::Kind::WideList,
+            "the list \"" + widest->first + "\" adds " + groupedDigits(widest->second) + " columns" });
     }
     return true;
 }

@@ -23,6 +23,9 @@ struct CellView
     std::string_view text;
 };
 
+// A step end (see TableBuilder::setCell) with this bit set ends an array element's number, not a name.
+inline constexpr size_t elementStep = size_t(1) << (sizeof(size_t) * 8 - 1);
+
 // A table that would have more columns than its limit.
 class TooManyColumns : public TableError
 {
@@ -75,7 +78,8 @@ public:
     // A number, true or false needs quotes only with a delimiter that could be in it, and is never
     // guarded. `nameHoldsSeparator`: one of the names joined into the key holds the key separator, so
     // another path may have given the same key. `stepEnds`: where each name joined into the key ends in it,
-    // the last name's end last (may be left out): a new column's place in the record tree.
+    // the last name's end last (may be left out), elementStep set on element numbers: a new column's place
+    // in the record tree.
     void setCell(std::string_view key, std::string_view cell, CellKind kind = CellKind::Text,
         bool nameHoldsSeparator = false, std::span<const size_t> stepEnds = {});
     void endRecord();
@@ -90,6 +94,12 @@ public:
     // The rows made from `first` up to `end` are left out of the table: their member was named again.
     void dropRows(uint64_t first, uint64_t end);
     const std::vector<TableWarning>& warnings() const { return m_warnings; }
+    bool hasColumn(std::string_view key) const { return m_columns.contains(key); }
+    // What messages call a related table's rows ("row 3 of the table \"items\""); none: records.
+    void setName(std::string name) { m_name = std::move(name); }
+    // Bytes of rows held in memory, and letting go of them (to the scratch file).
+    size_t heldBytes() const { return m_rowText.size() + m_lengths.capacity(); }
+    void releaseRows();
 
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
@@ -137,6 +147,8 @@ private:
     char* writeCellRow(char* out, size_t width);
     char* writeSparseRow(char* out);
     [[noreturn]] void failTooManyColumns(std::string_view key, std::span<const size_t> stepEnds) const;
+    // Counts the new column under the outermost list its key leads through.
+    void countListColumn(std::string_view key, std::span<const size_t> stepEnds);
     bool finishes(); // whether there is a table to finish; warns when not
     void warnOfRepeatedValues();
     void spillRows();
@@ -191,6 +203,9 @@ private:
     std::vector<bool> m_warned; // by column: its repeated values were warned of
     bool m_warnedOfLoneSurrogate = false;
     std::vector<TableWarning> m_warnings;
+    std::string m_name;
+    // Columns made by each outermost list's elements ("items": items.1.sku, items.2.parts.1.id, …).
+    std::unordered_map<std::string, size_t> m_listColumns;
     // Rows not yet in the scratch file: the first m_rowLength bytes. The buffer only grows, so that
     // writing a row into it never clears room first.
     std::string m_rowText;

@@ -4,6 +4,7 @@
 #include "RecordFlattener.h"
 #include "RecordReader.h"
 #include "TableBuilder.h"
+#include "TableSet.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -26,14 +27,15 @@ TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptio
     // Progress counts the input's own bytes, whatever their encoding.
     const ProgressFunction inputProgress
         = progress ? [&](uint64_t) { progress(text.bytesRead()); } : ProgressFunction();
-    TableBuilder table(options, scratch, rows);
+    TableSet tables(options, scratch, rows);
     RecordFlattener flattener(options);
-    RecordReader reader(text, flattener, table, options, scratch, inputProgress);
+    RecordReader reader(text, flattener, tables, options, scratch, inputProgress);
     reader.readAll();
-    TableBuilder& result = reader.table();
+    TableSet& result = reader.tables();
     finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
+    summary.relatedTables = result.relatedNames();
     for (TableWarning& warning : summary.warnings) {
         if (warning.kind == TableWarning::Kind::NoRecords && !summary.emptyListAt.empty())
             warning.text = "no records: the list at " + summary.emptyListAt + " is empty";
@@ -48,17 +50,17 @@ TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptio
 } // namespace
 
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
-    const ProgressFunction& progress)
+    const ProgressFunction& progress, const RelatedOutput& related)
 {
-    return readTable(
-        in, TableBuilder::Rows::Csv, options, scratch, progress, [&](TableBuilder& table) { table.finish(out); });
+    return readTable(in, TableBuilder::Rows::Csv, options, scratch, progress,
+        [&](TableSet& tables) { tables.finish(out, related); });
 }
 
 TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,
-    const ProgressFunction& progress)
+    const ProgressFunction& progress, const RelatedSink& related)
 {
-    return readTable(
-        in, TableBuilder::Rows::Cells, options, scratch, progress, [&](TableBuilder& table) { table.finish(sink); });
+    return readTable(in, TableBuilder::Rows::Cells, options, scratch, progress,
+        [&](TableSet& tables) { tables.finish(sink, related); });
 }
 
 } // namespace Table

@@ -26,6 +26,15 @@ struct TableOptions
     // The most columns a table may have: a record that would add more fails the table. Spreadsheets hold
     // 16,384; rows are held as wide as the table.
     size_t maxColumns = 16384;
+    // Lists of objects inside records: numbered columns (items.1.sku), or tables of their own, related to
+    // their records by row numbers (see TableSet).
+    enum class Arrays { Columns, Tables };
+    Arrays arrays = Arrays::Columns;
+    // The key of a list (names joined with the key separator) whose elements each get a row of their own,
+    // the record's other cells repeated; with Arrays::Columns only.
+    std::optional<std::string> unwind;
+    // The most related tables one input may make: each holds scratch files open.
+    size_t maxTables = 256;
     // A string cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or CR)
     // is written after a "'".
     bool guardFormulas = false;
@@ -51,6 +60,8 @@ struct TableWarning
         NoRecords,
         NoFields, // records, but not one field among them
         NotUtf16, // a UTF-16 file held a surrogate without its other half, read as U+FFFD
+        WideList, // one list's elements made many columns
+        RenamedKey, // a key named like a column the layout makes was written under another name
     };
     Kind kind;
     std::string text;
@@ -72,7 +83,16 @@ struct TableSummary
     // No records: a lone object's only candidates were empty arrays, the first of them here.
     std::string emptyListAt;
     std::vector<TableWarning> warnings;
+    // With lists as tables: the related tables written, by their lists' paths ("items", "items.parts").
+    std::vector<std::string> relatedTables;
 };
+
+class RowSink;
+
+// Where each related table goes (lists as tables), asked for in turn once the records table is written;
+// `name` is its list's path, names joined with "." ("items", "items.parts").
+using RelatedOutput = std::function<OutputBytes&(const std::string& name)>;
+using RelatedSink = std::function<RowSink&(const std::string& name)>;
 
 // Called now and then with the number of input bytes read so far.
 using ProgressFunction = std::function<void(uint64_t bytesRead)>;
@@ -89,17 +109,16 @@ bool isRecordsPointer(const std::string& pointer);
 // objects reached through objects only (the first of the largest), or the object itself when it has
 // none. With `recordsAt`, the value at that place in each top-level value (an array: its elements).
 // Nested keys are joined with the key separator, array elements numbered from 1; the header is the
-// union of the keys in the order first seen. Throws TableError, naming line and column of the first
+// union of the keys in the order of the record tree. With lists as tables, the related tables go to
+// `related`. Throws TableError, naming line and column of the first
 // character that cannot continue valid JSON, for input that is not strict JSON or not UTF-8, and
 // whatever the streams throw. Reads in windows of a few megabytes, whatever the input's size.
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
-    const ProgressFunction& progress = {});
-
-class RowSink;
+    const ProgressFunction& progress = {}, const RelatedOutput& related = {});
 
 // The same table, its header and rows handed to `sink` as typed cells (the delimiter and the guarding of
 // formulas play no part). Throws what the sink throws, too.
 TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,
-    const ProgressFunction& progress = {});
+    const ProgressFunction& progress = {}, const RelatedSink& related = {});
 
 } // namespace Table

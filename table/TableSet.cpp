@@ -1,0 +1,142 @@
+#include "TableSet.h"
+
+#include "GroupedDigits.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Table {
+
+TableSet::TableSet(const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
+    : m_options(options)
+    , m_scratch(scratch)
+    , m_records(options, scratch, rows)
+{
+}
+
+TableBuilder& TableSet::related(const std::string& name)
+{
+    const auto found = m_relatedByName.find(name);
+    if (found != m_relatedByName.end())
+        return m_related[found->second].table;
+    if (m_related.size() == m_options.maxTables) {
+        throw TableError("record " + groupedDigits(m_records.rowsMade() + 1) + " makes more than "
+            + groupedDigits(m_options.maxTables) + " related tables; the first over them is \"" + name + "\"");
+    }
+    m_relatedByName.emplace(name, m_related.size());
+    Related& made = m_related.emplace_back(name, m_options, m_scratch, rowsKept());
+    made.table.setName(name);
+    return made.table;
+}
+
+std::vector<std::string> TableSet::relatedNames() const
+{
+    std::vector<std::string> names;
+    for (const Related& related : m_related) {
+        if (related.table.records() > 0)
+            names.push_back(related.name);
+    }
+    return names;
+}
+
+const std::string& TableSet::renamed(TableBuilder& table, const std::string& tableName, const std::string& key)
+{
+    auto [found, isNew] = m_renamed.try_emplace(tableName + '\0' + key);
+    if (!isNew)
+        return found->second;
+    std::string name;
+    for (int number = 1; name.empty() || table.hasColumn(name); ++number)
+        name = key + m_options.keySeparator + std::to_string(number);
+    found->second = name;
+    m_warnings.push_back(TableWarning { TableWarning::Kind::RenamedKey,
+        (tableName.empty() ? std::string() : "in the table \"" + tableName + "\", ") + "the key \"" + key
+            + "\" is written as \"" + name + "\": the table makes a column \"" + key + "\"" });
+    return found->second;
+}
+
+TableSet::Mark TableSet::mark() const
+{
+    Mark mark { m_records.rowsMade(), {} };
+    for (const Related& related : m_related)
+        mark.related.push_back(related.table.rowsMade());
+    return mark;
+}
+
+void TableSet::dropRows(const Mark& first, const Mark& end)
+{
+    m_records.dropRows(first.records, end.records);
+    // A table made after a mark had made no rows at it.
+    for (size_t index = 0; index < m_related.size(); ++index) {
+        const uint64_t from = index < first.related.size() ? first.related[index] : 0;
+        const uint64_t to = index < end.related.size() ? end.related[index] : 0;
+        m_related[index].table.dropRows(from, to);
+    }
+}
+
+void TableSet::recordEnded()
+{
+    const auto held = [](const TableBuilder& table) { return table.heldBytes(); };
+    size_t total = held(m_records);
+    for (const Related& related : m_related)
+        total += held(related.table);
+    if (total <= m_options.rowMemory)
+        return;
+    std::vector<TableBuilder*> tables { &m_records };
+    for (Related& related : m_related)
+        tables.push_back(&related.table);
+    std::sort(tables.begin(), tables.end(),
+        [&](const TableBuilder* first, const TableBuilder* second) { return held(*first) > held(*second); });
+    // Down to half, so that the next records do not spill again at once.
+    for (TableBuilder* table : tables) {
+        if (total <= m_options.rowMemory / 2)
+            break;
+        total -= held(*table);
+        table->releaseRows();
+    }
+}
+
+std::vector<TableWarning> TableSet::warnings() const
+{
+    std::vector<TableWarning> warnings = m_records.warnings();
+    warnings.insert(warnings.end(), m_warnings.begin(), m_warnings.end());
+    for (const Related& related : m_related) {
+        for (TableWarning warning : related.table.warnings()) {
+            warning.text = "in the table \"" + related.name + "\", " + warning.text;
+            warnings.push_back(std::move(warning));
+        }
+    }
+    return warnings;
+}
+
+namespace {
+
+// Related tables made without a place to go would be lost without a word.
+void requireOutput(bool given)
+{
+    if (!given)
+        throw std::logic_error("related tables without an output");
+}
+
+} // namespace
+
+void TableSet::finish(OutputBytes& out, const RelatedOutput& related)
+{
+    requireOutput(m_related.empty() || related);
+    m_records.finish(out);
+    for (Related& table : m_related) {
+        if (table.table.records() > 0)
+            table.table.finish(related(table.name));
+    }
+}
+
+void TableSet::finish(RowSink& sink, const RelatedSink& related)
+{
+    requireOutput(m_related.empty() || related);
+    m_records.finish(sink);
+    for (Related& table : m_related) {
+        if (table.table.records() > 0)
+            table.table.finish(related(table.name));
+    }
+}
+
+} // namespace Table
