@@ -91,13 +91,15 @@ void ConsoleHost::reportError(const Main::ErrorReport& report)
 }
 
 // What the user can do about a note, in this command's words.
-QString ConsoleHost::hintFor(Main::FileNote::Kind kind)
+QString ConsoleHost::hintFor(Main::FileNote::Kind kind) const
 {
     switch (kind) {
     case Main::FileNote::Kind::ColumnsApart:
         return QStringLiteral("; --table keeps each value in its column");
     case Main::FileNote::Kind::NamesRunTogether:
         return QStringLiteral(" (another --key-separator keeps both)");
+    case Main::FileNote::Kind::WideList:
+        return QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables);
     default:
         return {};
     }
@@ -109,6 +111,9 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
         warn(QStringLiteral("%1: %2").arg(file.inputPath, Main::describeRecordsFound(*file.recordsFound)));
     for (const Main::FileNote& note : file.notes)
         warn(QStringLiteral("%1: %2%3").arg(file.inputPath, note.text, hintFor(note.kind)));
+    if (!file.relatedTables.isEmpty())
+        warn(QStringLiteral("%1: %2: %3")
+                 .arg(file.inputPath, Main::countRelatedTables(file), Main::nameRelatedTables(file)));
     if (file.outputPath == Main::standardStreamItem)
         return;
     // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.

@@ -57,7 +57,7 @@ public:
     void warn(const QString& text);
 
 private:
-    static QString hintFor(Main::FileNote::Kind kind);
+    QString hintFor(Main::FileNote::Kind kind) const;
     void drawProgress(const QString& line);
     void clearProgress();
 

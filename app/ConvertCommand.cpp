@@ -130,6 +130,18 @@ int runConvertCommand(const QStringList& arguments)
                        "limit, also the most a workbook takes). A file that would have more fails at the record that "
                        "crosses it. Memory grows with N."),
         QStringLiteral("N"));
+    const QCommandLineOption arraysOption(QStringLiteral("arrays"),
+        QStringLiteral("With --table or --xlsx: where lists of objects inside records go. \"columns\" (the default): "
+                       "numbered columns (items.1.sku). \"tables\": a related table for each list (the CSV file "
+                       "NAME.items.csv beside NAME.csv, or the sheet \"items\"), every table numbering its rows in "
+                       "_row and a list's rows naming their record's in _parent; other arrays become one cell of "
+                       "compact JSON."),
+        QStringLiteral("columns|tables"), QStringLiteral("columns"));
+    const QCommandLineOption unwindOption(QStringLiteral("unwind"),
+        QStringLiteral("With --table or --xlsx: a row for each element of the list at KEY (its names joined with "
+                       "the key separator: \"items\"), the record's other fields repeated on each; a record whose "
+                       "list is empty or missing keeps one row."),
+        QStringLiteral("KEY"));
     const QCommandLineOption guardOption(QStringLiteral("guard-formulas"),
         QStringLiteral("With --table: a text field starting with =, +, -, @, a tab or CR is written after a \"'\", "
                        "so that a spreadsheet does not run it as a formula."));
@@ -151,6 +163,8 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(keySeparatorOption);
     parser.addOption(recordsOption);
     parser.addOption(maxColumnsOption);
+    parser.addOption(arraysOption);
+    parser.addOption(unwindOption);
     parser.addOption(guardOption);
     parser.addOption(bomOption);
     parser.addOption(jobsOption);
@@ -232,6 +246,28 @@ int runConvertCommand(const QStringList& arguments)
                     .arg(workbookColumns)
                     .arg(columns));
         options.csv.maxColumns = static_cast<size_t>(columns);
+    }
+    if (parser.isSet(arraysOption)) {
+        if (!records)
+            return failUsage(QStringLiteral("--arrays goes with --table or --xlsx"));
+        const QString arrays = parser.value(arraysOption);
+        if (arrays != QStringLiteral("columns") && arrays != QStringLiteral("tables"))
+            return failUsage(QStringLiteral("--arrays takes columns or tables, not: %1").arg(arrays));
+        options.csv.listsAsTables = arrays == QStringLiteral("tables");
+        // Each related table is a file of its own, beside the CSV.
+        if (options.csv.listsAsTables && !workbook && inputs.contains(Main::standardStreamItem))
+            return failUsage(QStringLiteral(
+                "--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them"));
+    }
+    if (parser.isSet(unwindOption)) {
+        if (!records)
+            return failUsage(QStringLiteral("--unwind goes with --table or --xlsx"));
+        if (options.csv.listsAsTables)
+            return failUsage(QStringLiteral("--unwind makes rows of one list; --arrays tables makes tables of all: "
+                                            "choose one"));
+        if (parser.value(unwindOption).isEmpty())
+            return failUsage(QStringLiteral("--unwind takes the key of a list, such as items"));
+        options.csv.unwind = parser.value(unwindOption);
     }
     if (parser.isSet(guardOption) && !parser.isSet(tableOption))
         return failUsage(QStringLiteral("--guard-formulas goes with --table"));

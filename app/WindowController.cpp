@@ -359,10 +359,22 @@ void WindowController::fileStarted(int number, int, const QString& inputPath)
     m_fileUnderWay = FileUnderWay { number, inputPath };
 }
 
+QString WindowController::wayOut(Main::WayOut way) const
+{
+    // The window offers one of the ways: its check box.
+    if (way == Main::WayOut::ListsAsTables)
+        return QStringLiteral("\"Lists as separate tables\" puts it in a table of its own");
+    return {};
+}
+
 void WindowController::fileConverted(const Main::ConvertedFile& file)
 {
     const FileUnderWay converted = std::exchange(m_fileUnderWay, {}).value_or(FileUnderWay {});
-    const QString output = QDir::toNativeSeparators(file.outputPath);
+    QString output = QDir::toNativeSeparators(file.outputPath);
+    if (!file.relatedTables.isEmpty()) {
+        // "orders.csv and 1 related table (orders.items.csv)"
+        output += QStringLiteral(" and %1 (%2)").arg(Main::countRelatedTables(file), Main::nameRelatedTables(file));
+    }
     QString detail = file.recordsFound
         ? QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output)
         : QStringLiteral("Converted to ") + output;
@@ -375,7 +387,8 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
         notes << note.text
                 + (note.kind == Main::FileNote::Kind::ColumnsApart
                         ? QStringLiteral("; \"One row per record\" keeps each value in its column")
-                        : QString());
+                        : note.kind == Main::FileNote::Kind::WideList ? QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables)
+                                                                      : QString());
     }
     markItem(converted.number, file.inputPath,
         ItemMark {

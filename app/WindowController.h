@@ -143,7 +143,7 @@ private:
     Main::SaveChoice saveChoice() const override { return m_options.saveChoice(); }
     QString folderText() const override { return m_options.folderText; }
     // The window has no setting for either.
-    QString wayOut(Main::WayOut) const override { return {}; }
+    QString wayOut(Main::WayOut way) const override;
     void fileStarted(int number, int count, const QString& inputPath) override;
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;

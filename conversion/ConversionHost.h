@@ -3,6 +3,7 @@
 #include "ErrorTrap.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -38,12 +39,17 @@ struct CsvOptions
     bool guardFormulas = false;
     // The most columns a table may have (a workbook's sheet holds no more than the default).
     size_t maxColumns = 16384;
+    // Lists of objects as tables of their own, related to their records by row numbers.
+    bool listsAsTables = false;
+    // A list whose elements each get a row (its key, names joined with the key separator); none: no list.
+    std::optional<QString> unwind;
 };
 
 // What a user can do about a table that is too wide, in the words of the host that offers it.
 enum class WayOut {
     RecordsByName, // take each member of an object as a record
     MoreColumns, // raise the column limit
+    ListsAsTables, // put lists in tables of their own
 };
 
 // Whether a table can use `delimiter`: a CSV reader could not tell one holding a quote or a line break
@@ -77,6 +83,7 @@ struct FileNote
         NoValues, // no JSON at all
         TableWarning, // something the table layout met
         NamesRunTogether, // a table column got two values; another key separator keeps them apart
+        WideList, // one list made many columns; lists as tables would put it in a table of its own
     };
     Kind kind;
     QString text; // "line 1, column 8: a lone surrogate was written as U+FFFD"
@@ -88,8 +95,15 @@ struct ConvertedFile
     QString inputPath;
     QString outputPath;
     std::optional<RecordsFound> recordsFound; // the table's records were inside an object
+    // The related tables written beside the output (lists as tables): their files' names, or their sheets
+    // ("sheet \"items\"").
+    QStringList relatedTables;
     QList<FileNote> notes;
 };
+
+// "1 related table", and their names: "orders.items.csv" (three by name, then "N more").
+QString countRelatedTables(const ConvertedFile& file);
+QString nameRelatedTables(const ConvertedFile& file);
 
 // The streams that the list item "-" stands for, where a host has them: its JSON is read from `input`
 // and its CSV written to `output`.

@@ -5,9 +5,11 @@
 #include "FileError.h"
 #include "FileJobs.h"
 #include "FileWrite.h"
+#include "HeldSignals.h"
 #include "JsonCheck.h"
 #include "OutputLine.h"
 #include "Paths.h"
+#include "RelatedFiles.h"
 #include "TableDevices.h"
 #include "WorkbookTarget.h"
 
@@ -65,6 +67,10 @@ Table::TableOptions tableOptions(const CsvOptions& options)
     if (options.recordsAt)
         table.recordsAt = options.recordsAt->toStdString();
     table.maxColumns = options.maxColumns;
+    if (options.listsAsTables)
+        table.arrays = Table::TableOptions::Arrays::Tables;
+    if (options.unwind)
+        table.unwind = options.unwind->toStdString();
     return table;
 }
 
@@ -111,6 +117,8 @@ FileNote::Kind noteKindOf(Table::TableWarning::Kind kind)
         return FileNote::Kind::Encoding;
     case Table::TableWarning::Kind::NoRecords:
         return FileNote::Kind::NoValues;
+    case Table::TableWarning::Kind::WideList:
+        return FileNote::Kind::WideList;
     default:
         return FileNote::Kind::TableWarning;
     }
@@ -149,6 +157,8 @@ QString ConversionHost::wayOut(WayOut way) const
         return QStringLiteral("--records '/*' takes each member as a record, with its name");
     case WayOut::MoreColumns:
         return QStringLiteral("--max-columns raises the limit");
+    case WayOut::ListsAsTables:
+        return QStringLiteral("--arrays tables puts it in a table of its own");
     }
     return {};
 }
@@ -175,6 +185,24 @@ QString describeRecordsFound(const RecordsFound& found)
     if (found.passedOver.size() > named)
         others << QStringLiteral("%1 more").arg(found.passedOver.size() - named);
     return text + QStringLiteral(" (also at %1)").arg(others.join(QStringLiteral(", ")));
+}
+
+QString countRelatedTables(const ConvertedFile& file)
+{
+    const auto count = static_cast<uint64_t>(file.relatedTables.size());
+    return QStringLiteral("%1 related %2")
+        .arg(QString::fromStdString(Table::groupedDigits(count)),
+            count == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
+}
+
+QString nameRelatedTables(const ConvertedFile& file)
+{
+    constexpr qsizetype named = 3;
+    const qsizetype count = file.relatedTables.size();
+    QStringList names = file.relatedTables.first(std::min(named, count));
+    if (count > named)
+        names << QStringLiteral("%1 more").arg(count - named);
+    return names.join(QStringLiteral(", "));
 }
 
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension)
@@ -333,6 +361,22 @@ template <typename Target> void ConversionRun::commitOutput(Target& output)
     output.commit();
 }
 
+void ConversionRun::commitOutput(CsvTarget& output, RelatedFiles* related)
+{
+    if (related->paths().isEmpty()) {
+        commitOutput(output);
+        return;
+    }
+    m_host.yield();
+    // One set: all written and on the disk before any is put in place; the related tables first, so that
+    // the table they relate to is never newer than they are. A Ctrl+C waits for the renames.
+    output.flush();
+    related->sync();
+    const HeldSignals held;
+    related->commit();
+    output.commit();
+}
+
 bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options)
 {
     return trap.at(openOutputFile, [&] {
@@ -428,10 +472,13 @@ void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, cons
     } catch (const Table::TooManyColumns& error) {
         // Said at once, with the way out the host offers.
         QString text = QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what()));
-        const bool byName = error.cause() == Table::TooManyColumns::Cause::NewNames;
-        const QString way = byName ? m_host.wayOut(WayOut::RecordsByName)
-            : canWiden             ? m_host.wayOut(WayOut::MoreColumns)
-                                   : QString();
+        QString way;
+        if (error.cause() == Table::TooManyColumns::Cause::NewNames)
+            way = m_host.wayOut(WayOut::RecordsByName);
+        else if (error.cause() == Table::TooManyColumns::Cause::Lists && table.arrays == Table::TableOptions::Arrays::Columns)
+            way = m_host.wayOut(WayOut::ListsAsTables);
+        if (way.isEmpty() && canWiden)
+            way = m_host.wayOut(WayOut::MoreColumns);
         if (!way.isEmpty())
             text += QStringLiteral("; ") + way;
         throw FileError(text);
@@ -450,6 +497,7 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
     QIODevice* input = openTableInput(source, file);
     if (!input || !openOutput(trap, output, options))
         return false;
+    RelatedFiles related(output.path(), options.byteOrderMark);
     if (!trap.at(convertInput, namingFile(source.path, [&] {
             DeviceOutput out(output.device(), output.target());
             Table::TableOptions table = tableOptions(options);
@@ -457,11 +505,14 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
             table.guardFormulas = options.guardFormulas;
             readRecords(*input, source.path, table, converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
-                    return Table::writeTable(in, out, how, temporaryScratch(spillFolder), progress);
+                    return Table::writeTable(in, out, how, temporaryScratch(spillFolder), progress,
+                        [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
                 });
         })))
         return false;
-    return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output); }));
+    for (const QString& path : related.paths())
+        converted.relatedTables << QFileInfo(path).fileName();
+    return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output, &related); }));
 }
 
 bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, QIODevice* outputStream,
@@ -481,7 +532,12 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
             readRecords(
                 *input, source.path, tableOptions(options), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
-                    return Table::writeTable(in, writer, how, temporaryScratch(spillFolder), progress);
+                    return Table::writeTable(in, writer, how, temporaryScratch(spillFolder), progress,
+                        [&](const std::string& name) -> Table::RowSink& {
+                            converted.relatedTables
+                                << QStringLiteral("sheet \"%1\"").arg(QString::fromStdString(writer.startTable(name)));
+                            return writer;
+                        });
                 },
                 false);
             try {

@@ -17,6 +17,8 @@ class QIODevice;
 
 namespace Main {
 
+class RelatedFiles;
+
 // The output file for an input: its name without the last extension, plus `extension`, in the chosen
 // folder.
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText,
@@ -48,6 +50,8 @@ private:
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
     // Puts a CSV or a workbook in place.
     template <typename Target> void commitOutput(Target& output);
+    // The CSV and its related tables, as one set.
+    void commitOutput(CsvTarget& output, RelatedFiles* related);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
     bool convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output, const QString& spillFolder,
         const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes);

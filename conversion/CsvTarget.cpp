@@ -48,11 +48,16 @@ void CsvTarget::open()
     }
 }
 
+void CsvTarget::flush()
+{
+    if (auto* file = qobject_cast<QFileDevice*>(&device()))
+        flushAll(*file, target());
+}
+
 void CsvTarget::commit()
 {
     // Flushed here, so that a failure is seen with the system's reason before the commit.
-    if (auto* file = qobject_cast<QFileDevice*>(&device()))
-        flushAll(*file, target());
+    flush();
     if (m_file && !m_file->commit())
         throw FileError(describeSaveError(m_path, *m_file));
 }

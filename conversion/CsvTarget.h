@@ -30,9 +30,13 @@ public:
     QIODevice& device() { return m_stream ? *m_stream : *m_file; }
     // What messages call it.
     QString target() const;
+    const QString& path() const { return m_path; }
 
     // Throws FileError.
     void open();
+    // Hands what is buffered to the system, so that a failure to write shows before any commit. Throws
+    // FileError.
+    void flush();
     // Hands everything to the system and, for a file, puts it in place. Throws FileError.
     void commit();
 

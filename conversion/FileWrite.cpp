@@ -6,6 +6,16 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
 
 namespace Main {
 namespace {
@@ -17,7 +27,60 @@ QString failureReason(const QIODevice& device, int systemError)
     return systemError != 0 ? qt_error_string(systemError) : device.errorString();
 }
 
+#ifdef Q_OS_UNIX
+// The file-creation mask can only be read by setting it: done once, as the program starts, before any
+// thread creates files while it is cleared.
+const mode_t creationMask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+#endif
+
 } // namespace
+
+void syncToDisk(QFileDevice& file, const QString& target)
+{
+    flushAll(file, target);
+#ifdef Q_OS_UNIX
+    const bool synced = ::fsync(file.handle()) == 0;
+#else
+    const bool synced = ::_commit(file.handle()) == 0;
+#endif
+    if (!synced)
+        throw FileError(cannotWrite(target, qt_error_string(errno)));
+}
+
+QFileDevice::Permissions permissionsFor(const QString& path)
+{
+    const QFileInfo earlier(path);
+    if (earlier.exists())
+        return earlier.permissions();
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+#ifdef Q_OS_UNIX
+    const mode_t mask = creationMask;
+    if (mask & S_IWGRP)
+        permissions &= ~QFileDevice::WriteGroup;
+    if (mask & S_IWOTH)
+        permissions &= ~QFileDevice::WriteOther;
+    if (mask & S_IRGRP)
+        permissions &= ~QFileDevice::ReadGroup;
+    if (mask & S_IROTH)
+        permissions &= ~QFileDevice::ReadOther;
+#endif
+    return permissions;
+}
+
+void replaceFile(const QString& from, const QString& to, const QString& target)
+{
+    std::error_code error;
+    std::filesystem::rename(
+        std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw FileError(cannotWrite(target, QString::fromStdString(error.message())));
+}
 
 QString quotedPath(const QString& path)
 {

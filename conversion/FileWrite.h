@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 
-class QFileDevice;
 class QIODevice;
 
 namespace Main {
@@ -15,6 +15,17 @@ void writeAll(QIODevice& device, QByteArrayView bytes, const QString& target);
 
 // Hands what `file` still buffers to the system. Throws FileError as writeAll does.
 void flushAll(QFileDevice& file, const QString& target);
+
+// Hands what `file` holds to the disk itself (after flushAll), so that a rename after it never puts an
+// empty or partial file in place after a power loss. Throws FileError as writeAll does.
+void syncToDisk(QFileDevice& file, const QString& target);
+
+// What a new file at `path` gets: an earlier file's permissions, or what the creation mask leaves.
+QFileDevice::Permissions permissionsFor(const QString& path);
+
+// Puts the file at `from` in the place of `to` in one step (a link made meanwhile is replaced, not
+// followed). Throws FileError naming `target`.
+void replaceFile(const QString& from, const QString& to, const QString& target);
 
 // A path between double quotes, as messages name files.
 QString quotedPath(const QString& path);

@@ -6,46 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace Main {
-namespace {
-
-#ifdef Q_OS_UNIX
-// The file-creation mask can only be read by setting it: done once, as the program starts, before any
-// thread creates files while it is cleared.
-const mode_t creationMask = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}();
-#endif
-
-QFileDevice::Permissions newFilePermissions()
-{
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
-#ifdef Q_OS_UNIX
-    const mode_t mask = creationMask;
-    if (mask & S_IWGRP)
-        permissions &= ~QFileDevice::WriteGroup;
-    if (mask & S_IWOTH)
-        permissions &= ~QFileDevice::WriteOther;
-    if (mask & S_IRGRP)
-        permissions &= ~QFileDevice::ReadGroup;
-    if (mask & S_IROTH)
-        permissions &= ~QFileDevice::ReadOther;
-#endif
-    return permissions;
-}
-
-} // namespace
 
 WorkbookTarget::WorkbookTarget(const QString& path, QIODevice* stream)
     : m_path(path)
@@ -96,15 +57,9 @@ void WorkbookTarget::commit()
     refuseSymbolicLink(m_path);
     // The temporary file was made for the owner alone: the workbook gets what an earlier one had, or
     // what a new file gets.
-    const QFileInfo earlier(m_path);
-    if (!m_file->setPermissions(earlier.exists() ? earlier.permissions() : newFilePermissions()))
+    if (!m_file->setPermissions(permissionsFor(m_path)))
         throw FileError(cannotWrite(target(), m_file->errorString()));
-    std::error_code error;
-    // Replaces an earlier workbook in one step (a link made meanwhile is replaced, not followed).
-    std::filesystem::rename(
-        std::filesystem::path(temporaryPath().toStdU16String()), std::filesystem::path(m_path.toStdU16String()), error);
-    if (error)
-        throw FileError(cannotWrite(target(), QString::fromStdString(error.message())));
+    replaceFile(temporaryPath(), m_path, target());
     m_file->setAutoRemove(false);
 }
 

@@ -38,6 +38,13 @@ size_t characters(std::string_view utf8)
         std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
 void check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
@@ -89,10 +96,59 @@ void WorkbookWriter::header(const std::vector<std::string>& keys)
     addSheet();
 }
 
+std::string WorkbookWriter::startTable(const std::string& name)
+{
+    if (m_sheets > 0)
+        finishSheet();
+    m_table = name;
+    m_rowWords = "row";
+    m_tableSheets = 0;
+    m_records = 0;
+    m_keys.clear();
+    m_widths.clear();
+    return sheetName(name, 1);
+}
+
+std::string WorkbookWriter::sheetName(const std::string& base, int number)
+{
+    std::string clean = base;
+    for (char& c : clean) {
+        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    if (clean.empty())
+        clean = "_";
+    // Excel refuses a name that starts or ends with an apostrophe.
+    if (clean.front() == '\'')
+        clean.front() = '_';
+    if (clean.back() == '\'')
+        clean.back() = '_';
+    for (;; ++number) {
+        const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : std::string();
+        // At most 31 characters, counted as Excel does, in UTF-16 units; cut between characters.
+        std::string name;
+        size_t units = suffix.size();
+        for (size_t at = 0; at < clean.size();) {
+            const auto lead = static_cast<unsigned char>(clean[at]);
+            const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            units += length == 4 ? 2 : 1;
+            if (units > 31)
+                break;
+            name.append(clean, at, length);
+            at += length;
+        }
+        name += suffix;
+        if (std::find(m_sheetNames.begin(), m_sheetNames.end(), lowerAscii(name)) == m_sheetNames.end())
+            return name;
+    }
+}
+
 void WorkbookWriter::addSheet()
 {
     ++m_sheets;
-    const std::string name = m_sheets == 1 ? "Records" : "Records (" + std::to_string(m_sheets) + ")";
+    ++m_tableSheets;
+    const std::string name = sheetName(m_table, m_tableSheets);
+    m_sheetNames.push_back(lowerAscii(name));
     m_sheet = workbook_add_worksheet(m_workbook, name.c_str());
     if (!m_sheet)
         throw WorkbookError("cannot add the worksheet \"" + name + "\"");
@@ -113,7 +169,7 @@ void WorkbookWriter::addSheet()
 
 void WorkbookWriter::noteWidth(uint16_t column, size_t width)
 {
-    if (m_sheets == 1)
+    if (m_tableSheets == 1)
         m_widths[column] = std::max(m_widths[column], width);
 }
 
@@ -153,8 +209,9 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
     }
     const size_t length = characters(cell.text);
     if (length > m_limits.textLength) {
-        throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in record "
-            + Table::groupedDigits(m_records) + ", column \"" + m_keys[column] + "\" (a cell holds at most "
+        throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in " + m_rowWords + " "
+            + Table::groupedDigits(m_records) + (m_rowWords == "row" ? " of the table \"" + m_table + "\"" : "")
+            + ", column \"" + m_keys[column] + "\" (a cell holds at most "
             + Table::groupedDigits(m_limits.textLength) + ")");
     }
     m_text.assign(cell.text);

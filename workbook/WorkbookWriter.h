@@ -31,6 +31,7 @@ struct SheetLimits
 // Writes a records table as an Excel workbook (.xlsx), row by row, with libxlsxwriter in its
 // constant-memory mode. One sheet, "Records": the header in bold, frozen, under an autofilter, then a row
 // per record; past the row limit the rows go on in "Records (2)", "Records (3)", … each with the header.
+// Related tables follow, each in sheets of its own named after its list.
 // Cells keep their JSON type: text as text (never a formula), numbers a cell can hold exactly as numbers
 // (others as their text), true and false as booleans, null empty, {} and [] as text.
 class WorkbookWriter : public Table::RowSink
@@ -46,11 +47,16 @@ public:
     // Throw WorkbookError for what a worksheet cannot hold: too many columns, too long a text.
     void header(const std::vector<std::string>& keys) override;
     void row(const std::vector<Table::CellView>& cells) override;
+    // The next header starts the sheets of a related table: named after its list ("items"), within
+    // Excel's 31 characters, without []:*?/\ and unlike the names before. Returns the first sheet's name.
+    std::string startTable(const std::string& name);
     // Finishes the sheets and writes the file. Throws WorkbookError.
     void close();
 
 private:
     void addSheet();
+    // `base`, made a sheet name no sheet has yet; `number` > 1 goes after it, as " (2)".
+    std::string sheetName(const std::string& base, int number);
     void finishSheet();
     void writeCell(uint16_t column, const Table::CellView& cell);
     void noteWidth(uint16_t column, size_t characters);
@@ -63,9 +69,13 @@ private:
     lxw_format* m_bold = nullptr;
     std::vector<std::string> m_keys;
     int m_sheets = 0;
+    std::vector<std::string> m_sheetNames; // in ASCII lower case: Excel tells names apart without case
+    std::string m_table = "Records"; // the base of the sheets' names
+    std::string m_rowWords = "record"; // what messages call a row
+    int m_tableSheets = 0;
     uint64_t m_sheetRecords = 0;
     uint64_t m_records = 0;
-    std::vector<size_t> m_widths; // in characters, from the header and the first rows of the first sheet
+    std::vector<size_t> m_widths; // in characters, from the header and the first rows of the table's first sheet
     std::string m_text; // a cell's text, ended by NUL for the library
 };
 
