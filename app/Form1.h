@@ -37,6 +37,7 @@ class QPushButton;
 //   Check1        "One row per record"              the records table instead of the two lines
 //   Check2        "UTF-8 BOM for Excel"             the byte-order mark first in every CSV
 //   Check3        "Excel workbook (.xlsx)"          a workbook instead of a CSV file
+//   Check4        "Lists as separate tables"        lists of objects as related tables (with Check1 or Check3)
 //   PushButton7   "Start Converting"                the conversion run (startConverting)
 //   ProgressBar1  "Progress Bar"                    the run's progress and the file under way
 class Form1 : public QWidget
@@ -68,6 +69,8 @@ private:
     void ApplySkin();
     void showBusy(bool busy);
     void showWorkbookChosen(bool chosen);
+    // "Lists as separate tables" is open while the output is a table.
+    void enableSeparateTables();
 
     // Handlers.
     void Text2_LostFocus();
@@ -98,6 +101,7 @@ private:
     QCheckBox* Check1 = nullptr; // "One row per record"
     QCheckBox* Check2 = nullptr; // "UTF-8 BOM for Excel"
     QCheckBox* Check3 = nullptr; // "Excel workbook (.xlsx)"
+    QCheckBox* Check4 = nullptr; // "Lists as separate tables"
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     CaptionProgressBar* ProgressBar1 = nullptr;

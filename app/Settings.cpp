@@ -21,7 +21,7 @@ struct SettingRow
 };
 
 // Every key the program keeps. The option defaults are numbers, read as booleans are.
-const std::array<SettingRow, 15> settingTable { {
+const std::array<SettingRow, 16> settingTable { {
     { Setting::Option1, "Option1", SettingKind::Boolean, [] { return QStringLiteral("1"); } },
     { Setting::Option2, "Option2", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::Option3, "Option3", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
@@ -37,6 +37,7 @@ const std::array<SettingRow, 15> settingTable { {
     { Setting::OneRowPerRecord, "OneRowPerRecord", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::ExcelBom, "ExcelBom", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::ExcelWorkbook, "ExcelWorkbook", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::SeparateTables, "SeparateTables", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
 } };
 
 const SettingRow& row(Setting key)

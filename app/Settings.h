@@ -26,6 +26,7 @@ enum class Setting {
     OneRowPerRecord, // the records table instead of the two lines
     ExcelBom, // the UTF-8 byte-order mark first in every CSV
     ExcelWorkbook, // an Excel workbook instead of a CSV file
+    SeparateTables, // lists of objects as related tables of their own
 };
 
 enum class SettingKind {

@@ -128,6 +128,11 @@ bool WindowController::storedExcelWorkbook() const
     return GetBooleanSetting(Setting::ExcelWorkbook);
 }
 
+bool WindowController::storedSeparateTables() const
+{
+    return GetBooleanSetting(Setting::SeparateTables);
+}
+
 // The options.
 
 void WindowController::saveDelimiterOptions()
@@ -169,6 +174,12 @@ void WindowController::excelWorkbookClicked(bool checked)
     m_options.excelWorkbook = checked;
     emit workbookChosenChanged(checked);
     trapFor(QStringLiteral("Check3_Click")).at(1, [&] { SaveBooleanSetting(Setting::ExcelWorkbook, checked); });
+}
+
+void WindowController::separateTablesClicked(bool checked)
+{
+    m_options.separateTables = checked;
+    trapFor(QStringLiteral("Check4_Click")).at(1, [&] { SaveBooleanSetting(Setting::SeparateTables, checked); });
 }
 
 void WindowController::otherTextChanged(const QString& text)
@@ -387,8 +398,9 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
         notes << note.text
                 + (note.kind == Main::FileNote::Kind::ColumnsApart
                         ? QStringLiteral("; \"One row per record\" keeps each value in its column")
-                        : note.kind == Main::FileNote::Kind::WideList ? QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables)
-                                                                      : QString());
+                        : note.kind == Main::FileNote::Kind::WideList
+                        ? QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables)
+                        : QString());
     }
     markItem(converted.number, file.inputPath,
         ItemMark {

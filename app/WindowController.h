@@ -80,6 +80,7 @@ public:
     bool storedOneRowPerRecord() const;
     bool storedExcelBom() const;
     bool storedExcelWorkbook() const;
+    bool storedSeparateTables() const;
 
     // The options as the window's controls hold them; the `…Changed` and `save…` calls also store them.
     void setOptions(const WindowOptions& options) { m_options = options; }
@@ -91,6 +92,7 @@ public:
     void oneRowPerRecordClicked(bool checked);
     void excelBomClicked(bool checked);
     void excelWorkbookClicked(bool checked);
+    void separateTablesClicked(bool checked);
     void otherTextChanged(const QString& text);
 
     // The user's actions.

@@ -31,5 +31,6 @@ Main::CsvOptions WindowOptions::csvOptions() const
         : oneRowPerRecord          ? Main::CsvLayout::Table
                                    : Main::CsvLayout::TwoLines;
     options.byteOrderMark = excelBom && !excelWorkbook;
+    options.listsAsTables = separateTables && options.layout != Main::CsvLayout::TwoLines;
     return options;
 }

@@ -24,8 +24,7 @@ QString relatedCsvPath(const QString& csvPath, const std::string& name)
             c = u'_';
     }
     const QString csvName = QFileInfo(csvPath).fileName();
-    const QString stem
-        = csvName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? csvName.chopped(4) : csvName;
+    const QString stem = csvName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? csvName.chopped(4) : csvName;
     const QString extension = QStringLiteral(".csv");
     QString fileName = stem + u'.' + part;
     // Cut by whole characters until the name and ".csv" fit.

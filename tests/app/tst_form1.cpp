@@ -51,6 +51,7 @@ private slots:
     void layoutCheckBoxes();
     void runWritesTheTable();
     void workbookCheckBox();
+    void separateTablesCheckBox();
     void runMessages();
     void progressShowsFileNamesAsTheyAre();
     void hoverPointers();
@@ -79,7 +80,7 @@ void TestForm1::firstStartWithEmptyStore()
 {
     Form1& form = start();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zentavo"));
-    QCOMPARE(form.size(), QSize(536, 552));
+    QCOMPARE(form.size(), QSize(536, 572));
     const QString desktop = GetDesktopFolder(); // the desktop folder if it exists, else home
     QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
     QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
@@ -430,7 +431,7 @@ void TestForm1::workbookCheckBox()
     QVERIFY(!workbook->isChecked());
     QCOMPARE(workbook->text(), QStringLiteral("Excel workbook (.xlsx)"));
     QCOMPARE(workbook->geometry(), QRect(272, 114, 240, 17)); // 4080, 1710, 3600, 255 twips in its frame
-    QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 483);
+    QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 503);
     click("Check3");
     QCOMPARE(stored(Setting::ExcelWorkbook), QStringLiteral("True"));
     QVERIFY(rows->isChecked() && !rows->isEnabled());
@@ -464,6 +465,43 @@ void TestForm1::workbookCheckBox()
         QStringLiteral("Type mismatch\r\nin Zentavo2021/08/31.Form1.Form_Load at line 15\r\rPlease email screenshot "
                        "of this message to help@zentavo.test"));
     QVERIFY(!control<QAbstractButton>("Check3")->isChecked());
+}
+
+void TestForm1::separateTablesCheckBox()
+{
+    // Open only while the output is a table; stored on every click; a run then writes the related tables.
+    start();
+    auto* tables = control<QAbstractButton>("Check4");
+    QCOMPARE(tables->text(), QStringLiteral("Lists as separate tables"));
+    QCOMPARE(tables->geometry(), QRect(272, 134, 240, 17)); // 4080, 2010, 3600, 255 twips in its frame
+    QVERIFY(!tables->isChecked() && !tables->isEnabled());
+    click("Check3");
+    QVERIFY(tables->isEnabled());
+    click("Check3");
+    QVERIFY(!tables->isEnabled());
+    click("Check1");
+    QVERIFY(tables->isEnabled());
+    click("Check4");
+    QCOMPARE(stored(Setting::SeparateTables), QStringLiteral("True"));
+    const QString input = writeFile(m_dir->filePath("orders.json"), R"([{"id":1,"items":[{"sku":"A"},{"sku":"B"}]}])");
+    m_platform->fileChoices << QStringList { input };
+    click("PushButton8");
+    click("Option7");
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(readBytes(m_dir->filePath("orders.csv")), QByteArray("_row,id\r\n1,1\r\n"));
+    QCOMPARE(readBytes(m_dir->filePath("orders.items.csv")),
+        QByteArray("_row,_parent,items.#,sku\r\n1,1,1,A\r\n2,1,2,B\r\n"));
+    // Closed with the two lines, where it has no meaning: the run writes no related tables.
+    click("Check1");
+    QVERIFY(!tables->isEnabled() && tables->isChecked());
+    QVERIFY(QFile::remove(m_dir->filePath("orders.items.csv")));
+    click("PushButton7");
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("orders.items.csv")));
+    // Restored at the next start.
+    click("Check1");
+    start();
+    QVERIFY(control<QAbstractButton>("Check4")->isChecked() && control<QAbstractButton>("Check4")->isEnabled());
 }
 
 void TestForm1::runMessages()
@@ -564,7 +602,7 @@ void TestForm1::skinAndTabOrder()
     QCOMPARE(order,
         QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
             "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4", "Option7", "Option6",
-            "Text1", "PushButton1", "Check1", "Check2", "Check3" }));
+            "Text1", "PushButton1", "Check1", "Check2", "Check3", "Check4" }));
 }
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()

@@ -29,6 +29,7 @@ private slots:
     void dropOfTextIsRefused();
     void removesAndClears();
     void reordersByDragging();
+    void marksRelatedTablesAndWideLists();
     void marksWhatBecameOfEachFile();
     void marksRecordsFoundInsideAnObject();
     void filesFromTheCommandLine();
@@ -252,6 +253,33 @@ void TestListWindow::marksRecordsFoundInsideAnObject()
             "Converted to " + native("plain.csv")
                 + ": the columns do not line up (1 names, 2 values); \"One row per record\" keeps each value in its "
                   "column" }));
+}
+
+void TestListWindow::marksRelatedTablesAndWideLists()
+{
+    start();
+    list()->append(writeFile(path("orders.json"), R"([{"id":1,"items":[{"sku":"A"}]}])"));
+    QString wide = "[{\"items\":[";
+    for (int element = 1; element <= 51; ++element)
+        wide += QStringLiteral("%1{\"n\":%2}").arg(element > 1 ? "," : "").arg(element);
+    list()->append(writeFile(path("wide.json"), (wide + "]}]").toUtf8()));
+    click("Option7"); // each CSV beside its input
+    click("Check1"); // one row per record
+    click("PushButton7");
+    const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::ConvertedWithWarning,
+            "Converted to " + native("wide.csv")
+                + ": the list \"items\" adds 51 columns; \"Lists as separate tables\" puts it in a table of its "
+                  "own" }));
+    click("Check4");
+    click("PushButton7");
+    QCOMPARE(list()->itemMark(1),
+        (ItemMark { ItemMark::Result::Converted,
+            "Converted to " + native("orders.csv") + " and 1 related table (orders.items.csv)" }));
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::Converted,
+            "Converted to " + native("wide.csv") + " and 1 related table (wide.items.csv)" }));
 }
 
 void TestListWindow::marksWhatBecameOfEachFile()
