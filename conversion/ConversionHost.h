@@ -3,8 +3,8 @@
 #include "ErrorTrap.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 

@@ -475,7 +475,8 @@ void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, cons
         QString way;
         if (error.cause() == Table::TooManyColumns::Cause::NewNames)
             way = m_host.wayOut(WayOut::RecordsByName);
-        else if (error.cause() == Table::TooManyColumns::Cause::Lists && table.arrays == Table::TableOptions::Arrays::Columns)
+        else if (error.cause() == Table::TooManyColumns::Cause::Lists
+            && table.arrays == Table::TableOptions::Arrays::Columns)
             way = m_host.wayOut(WayOut::ListsAsTables);
         if (way.isEmpty() && canWiden)
             way = m_host.wayOut(WayOut::MoreColumns);

@@ -70,7 +70,8 @@ constexpr std::string_view parentKey = "_parent";
 
 std::string_view numberText(std::array<char, 24>& digits, uint64_t number)
 {
-    return std::string_view(digits.data(), static_cast<size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr - digits.data()));
+    return std::string_view(digits.data(),
+        static_cast<size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr - digits.data()));
 }
 
 std::string_view trimmed(std::string_view token)
@@ -253,8 +254,8 @@ void RecordFlattener::endRecord()
     m_repaired.clear();
 }
 
-void RecordFlattener::rearrangedCell(std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator,
-    std::span<const size_t> steps)
+void RecordFlattener::rearrangedCell(
+    std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator, std::span<const size_t> steps)
 {
     if (m_listsAsTables) {
         if (key == rowKey || (!m_tableName.empty() && (key == parentKey || key == m_placeKey))) {
@@ -444,11 +445,12 @@ void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSe
         setCell(keep(std::move(text)), CellKind::Text, holdsSeparator, depth);
         return;
     }
-    const std::string name = relatedName(depth);
-    TableBuilder& table = m_tables->related(name);
+    TableSet::Related& related = m_tables->related(m_tableIndex, m_key, relatedName(depth));
+    TableBuilder& table = related.table;
     // The row whose list this is, as it was; its elements' rows are the related table's.
     TableBuilder* const outer = std::exchange(m_table, &table);
-    std::string outerName = std::exchange(m_tableName, name);
+    std::string outerName = std::exchange(m_tableName, related.name);
+    const size_t outerIndex = std::exchange(m_tableIndex, related.index);
     std::string outerPlace = std::exchange(m_placeKey, m_key + m_separator + "#");
     std::string outerKey = std::exchange(m_key, std::string());
     const int outerBase = std::exchange(m_keyBase, depth + 1);
@@ -471,6 +473,7 @@ void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSe
     }
     m_table = outer;
     m_tableName = std::move(outerName);
+    m_tableIndex = outerIndex;
     m_placeKey = std::move(outerPlace);
     m_key = std::move(outerKey);
     m_keyBase = outerBase;

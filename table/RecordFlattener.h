@@ -86,16 +86,15 @@ private:
     {
         if (!m_table)
             return;
-        const std::span<const size_t> steps(
-            m_stepEnds.data() + m_keyBase, static_cast<size_t>(depth - m_keyBase));
+        const std::span<const size_t> steps(m_stepEnds.data() + m_keyBase, static_cast<size_t>(depth - m_keyBase));
         if (m_rearranging)
             rearrangedCell(m_key, cell, kind, holdsSeparator, steps);
         else
             m_table->setCell(m_key, cell, kind, holdsSeparator, steps);
     }
     // A cell of a record whose keys may be renamed or whose cells are held to be repeated.
-    void rearrangedCell(std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator,
-        std::span<const size_t> steps);
+    void rearrangedCell(
+        std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator, std::span<const size_t> steps);
     void setLeadingCells();
     void startRecord();
     void endRecord();
@@ -124,6 +123,7 @@ private:
     // The row being made with lists as tables: its table's name (none: records), its number, its own
     // columns' names beside "_row", and where its keys' names start in m_stepEnds.
     std::string m_tableName;
+    size_t m_tableIndex = 0; // as TableSet::related() takes it
     uint64_t m_row = 0;
     std::string m_placeKey;
     std::array<char, 24> m_recordRow {}; // the records table's "_row", till the record ends

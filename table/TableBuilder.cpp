@@ -161,10 +161,10 @@ void TableBuilder::failTooManyColumns(std::string_view key, std::span<const size
         cause = TooManyColumns::Cause::NewNames;
     if (std::any_of(stepEnds.begin(), stepEnds.end(), [](size_t end) { return (end & elementStep) != 0; }))
         cause = TooManyColumns::Cause::Lists;
-    const std::string row
-        = m_name.empty() ? "record " + groupedDigits(m_rows + 1) : "row " + groupedDigits(m_rows + 1) + " of the table \"" + m_name + "\"";
-    throw TooManyColumns(row + " makes more than " + groupedDigits(m_maxColumns)
-            + " columns; the first over them is \"" + std::string(key) + "\"",
+    const std::string row = m_name.empty() ? "record " + groupedDigits(m_rows + 1)
+                                           : "row " + groupedDigits(m_rows + 1) + " of the table \"" + m_name + "\"";
+    throw TooManyColumns(row + " makes more than " + groupedDigits(m_maxColumns) + " columns; the first over them is \""
+            + std::string(key) + "\"",
         cause);
 }
 

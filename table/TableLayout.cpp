@@ -35,7 +35,7 @@ TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptio
     finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
-    summary.relatedTables = result.relatedNames();
+    summary.relatedTables = result.relatedTables();
     for (TableWarning& warning : summary.warnings) {
         if (warning.kind == TableWarning::Kind::NoRecords && !summary.emptyListAt.empty())
             warning.text = "no records: the list at " + summary.emptyListAt + " is empty";

@@ -74,6 +74,15 @@ struct RecordPlace
     uint64_t records = 0;
 };
 
+// A table of a list's elements (lists as tables), and the table of the rows its "_parent" names ("" the
+// records table).
+struct RelatedTable
+{
+    std::string name; // the list's path, names joined with "." ("items.parts")
+    std::string parent;
+    bool operator==(const RelatedTable&) const = default;
+};
+
 // What a table holds, and where its records were found when that was inside an object.
 struct TableSummary
 {
@@ -83,8 +92,8 @@ struct TableSummary
     // No records: a lone object's only candidates were empty arrays, the first of them here.
     std::string emptyListAt;
     std::vector<TableWarning> warnings;
-    // With lists as tables: the related tables written, by their lists' paths ("items", "items.parts").
-    std::vector<std::string> relatedTables;
+    // With lists as tables: the related tables written, in that order.
+    std::vector<RelatedTable> relatedTables;
 };
 
 class RowSink;

@@ -14,29 +14,34 @@ TableSet::TableSet(const TableOptions& options, const ScratchFactory& scratch, T
 {
 }
 
-TableBuilder& TableSet::related(const std::string& name)
+TableSet::Related& TableSet::related(size_t parent, const std::string& listKey, const std::string& name)
 {
-    const auto found = m_relatedByName.find(name);
-    if (found != m_relatedByName.end())
-        return m_related[found->second].table;
+    const auto [found, isNew] = m_relatedByList.try_emplace(std::to_string(parent) + '\0' + listKey, m_related.size());
+    if (!isNew)
+        return m_related[found->second];
     if (m_related.size() == m_options.maxTables) {
+        m_relatedByList.erase(found);
         throw TableError("record " + groupedDigits(m_records.rowsMade() + 1) + " makes more than "
             + groupedDigits(m_options.maxTables) + " related tables; the first over them is \"" + name + "\"");
     }
-    m_relatedByName.emplace(name, m_related.size());
-    Related& made = m_related.emplace_back(name, m_options, m_scratch, rowsKept());
-    made.table.setName(name);
-    return made.table;
+    std::string unique = name;
+    for (int number = 2; m_relatedByName.contains(unique); ++number)
+        unique = name + " (" + std::to_string(number) + ")";
+    m_relatedByName.emplace(unique, m_related.size());
+    Related& made = m_related.emplace_back(m_related.size() + 1, parent, unique, m_options, m_scratch, rowsKept());
+    made.table.setName(unique);
+    return made;
 }
 
-std::vector<std::string> TableSet::relatedNames() const
+std::vector<RelatedTable> TableSet::relatedTables() const
 {
-    std::vector<std::string> names;
+    std::vector<RelatedTable> tables;
     for (const Related& related : m_related) {
         if (related.table.records() > 0)
-            names.push_back(related.name);
+            tables.push_back(
+                { related.name, related.parent == 0 ? std::string() : m_related[related.parent - 1].name });
     }
-    return names;
+    return tables;
 }
 
 const std::string& TableSet::renamed(TableBuilder& table, const std::string& tableName, const std::string& key)

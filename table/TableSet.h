@@ -26,9 +26,13 @@ public:
     TableBuilder& records() { return m_records; }
     const TableBuilder& records() const { return m_records; }
     TableBuilder::Rows rowsKept() const { return m_records.rowsKept(); }
-    // The table of the list at `name`, made at its first use. Throws TableError past the limit of tables.
-    TableBuilder& related(const std::string& name);
-    std::vector<std::string> relatedNames() const;
+    // The table of the list at `listKey` in the rows of table `parent` (0 the records table, then the
+    // related tables in the order made), made at its first use and named `name` ("items.parts"), or, where
+    // another list took that name ({"a":{"b":[…]}} and {"a":[{"b":[…]}]}), "name (2)". Throws TableError
+    // past the limit of tables.
+    struct Related;
+    Related& related(size_t parent, const std::string& listKey, const std::string& name);
+    std::vector<RelatedTable> relatedTables() const;
 
     // A data key that is the name of a column the table makes ("_row") is written under another name:
     // the key and a number ("_row.1"), one not taken yet. A warning says so, once a key and table.
@@ -54,22 +58,28 @@ public:
     void finish(OutputBytes& out, const RelatedOutput& related);
     void finish(RowSink& sink, const RelatedSink& related);
 
-private:
     struct Related
     {
-        Related(std::string name, const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
-            : name(std::move(name))
+        Related(size_t index, size_t parent, std::string name, const TableOptions& options,
+            const ScratchFactory& scratch, TableBuilder::Rows rows)
+            : index(index)
+            , parent(parent)
+            , name(std::move(name))
             , table(options, scratch, rows)
         {
         }
+        size_t index; // what related() takes as a parent
+        size_t parent;
         std::string name;
         TableBuilder table;
     };
 
+private:
     const TableOptions& m_options;
     const ScratchFactory& m_scratch;
     TableBuilder m_records;
     std::deque<Related> m_related; // references to them stay valid as more come
+    std::unordered_map<std::string, size_t> m_relatedByList; // by the parent's index and the list's key
     std::unordered_map<std::string, size_t> m_relatedByName;
     // Renamed keys, by table name and key.
     std::unordered_map<std::string, std::string> m_renamed;

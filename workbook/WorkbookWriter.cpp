@@ -211,8 +211,8 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
     if (length > m_limits.textLength) {
         throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in " + m_rowWords + " "
             + Table::groupedDigits(m_records) + (m_rowWords == "row" ? " of the table \"" + m_table + "\"" : "")
-            + ", column \"" + m_keys[column] + "\" (a cell holds at most "
-            + Table::groupedDigits(m_limits.textLength) + ")");
+            + ", column \"" + m_keys[column] + "\" (a cell holds at most " + Table::groupedDigits(m_limits.textLength)
+            + ")");
     }
     m_text.assign(cell.text);
     check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));

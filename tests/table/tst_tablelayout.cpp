@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "TableMemory.h"
+#include "TableReadings.h"
 
 #include "table/TableBuilder.h"
 #include "table/TableLayout.h"
@@ -21,41 +22,11 @@ struct Written
     TableSummary summary;
 };
 
-// How a test reads: as the program does; with windows and row memory so small that every input crosses
-// window boundaries, large-array splitting and scratch files; and besides with so small a limit for
-// values read whole that a lone object is searched for its records as it is read.
-// Windows of a line or a few, read a byte at a time, besides, let simdjson's batches end in the middle of
-// a value.
-enum class Reading { AsTheProgramDoes, InTinyWindows, InLineWindows, InSmallWindows, WithTinyValues };
-constexpr Reading everyWindowSize[]
-    = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InLineWindows, Reading::InSmallWindows };
-constexpr Reading everyReading[] = { Reading::AsTheProgramDoes, Reading::InTinyWindows, Reading::InLineWindows,
-    Reading::InSmallWindows, Reading::WithTinyValues };
-constexpr size_t tinyValueLimit = 120;
-
-const char* nameOf(Reading reading)
-{
-    return reading == Reading::AsTheProgramDoes ? "as the program does"
-        : reading == Reading::InTinyWindows     ? "in tiny windows"
-        : reading == Reading::InLineWindows     ? "in windows of a line"
-        : reading == Reading::InSmallWindows    ? "in small windows"
-                                                : "with tiny values";
-}
-
 Written convert(const std::string& json, const TableOptions& given, Reading reading)
 {
-    TableOptions options = given;
-    if (reading != Reading::AsTheProgramDoes) {
-        options.windowBytes = reading == Reading::InSmallWindows ? 80 : reading == Reading::InLineWindows ? 24 : 16;
-        options.rowMemory = 8;
-    }
-    if (reading == Reading::WithTinyValues && given.valueLimit == TableOptions().valueLimit)
-        options.valueLimit = tinyValueLimit;
+    const TableOptions options = optionsFor(given, reading);
     Written written;
-    MemoryInput in(json,
-        reading == Reading::AsTheProgramDoes    ? json.size() + 1
-            : reading == Reading::InLineWindows ? 1
-                                                : 3);
+    MemoryInput in = inputFor(json, reading);
     MemoryOutput out;
     try {
         written.summary = writeTable(in, out, options, memoryScratch(&written.scratchFiles));
