@@ -4,6 +4,7 @@
 #include "FileWrite.h"
 #include "TableDevices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -38,7 +39,9 @@ struct RelatedFiles::File
 {
     File(const QString& path)
         : path(path)
-        , temporary(path + QStringLiteral(".XXXXXX"))
+        // Beside it, so that the rename stays on one disk; a short name, as the table's may be as long as a
+        // name can be.
+        , temporary(QFileInfo(path).dir().filePath(QStringLiteral("zentavo-XXXXXX.tmp")))
         , output(temporary, quotedPath(path))
     {
     }

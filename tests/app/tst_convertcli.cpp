@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
+#include "XlsxReader.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,6 +61,8 @@ private slots:
     void writesWorkbooks();
     void fullDiskFailsThatFileOnly();
     void outOfMemoryNamesTheFile();
+    void writesRelatedTables();
+    void relatedTablesAreOneSet();
 
 private:
     // Runs the converter in the test folder; `standardInput` is what it reads from standard input.
@@ -198,6 +201,19 @@ void TestConvertCli::usageErrors_data()
     QTest::newRow("more columns than a sheet has")
         << QStringList { "--xlsx", "--max-columns", "20000", "a.json" }
         << QByteArray("a workbook's sheet holds at most 16384 columns; --max-columns 20000 goes with --table");
+    QTest::newRow("lists without the table")
+        << QStringList { "--arrays", "tables", "a.json" } << QByteArray("--arrays goes with --table or --xlsx");
+    QTest::newRow("lists some other way") << QStringList { "--table", "--arrays", "rows", "a.json" }
+                                          << QByteArray("--arrays takes columns or tables, not: rows");
+    QTest::newRow("related tables to standard output") << QStringList {
+        "--table", "--arrays", "tables", "-"
+    } << QByteArray("--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them");
+    QTest::newRow("unwinding without the table")
+        << QStringList { "--unwind", "items", "a.json" } << QByteArray("--unwind goes with --table or --xlsx");
+    QTest::newRow("unwinding and related tables") << QStringList { "--xlsx", "--unwind", "items", "--arrays", "tables",
+        "a.json" } << QByteArray("--unwind makes rows of one list; --arrays tables makes tables of all: choose one");
+    QTest::newRow("unwinding nothing") << QStringList { "--table", "--unwind", "", "a.json" }
+                                       << QByteArray("--unwind takes the key of a list, such as items");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -516,6 +532,88 @@ void TestConvertCli::warnsOfWhatTheTableChanged()
     QCOMPARE(readBytes(path("run.csv")), QByteArray("a.b,c,f\r\n2,x\xEF\xBF\xBD,'=1+2\r\n"));
     QCOMPARE(readBytes(path("empty.csv")), QByteArray());
     QCOMPARE(convert(QStringList { "--table", "--quiet" } + files).err, QByteArray());
+}
+
+void TestConvertCli::writesRelatedTables()
+{
+    // Each list a file beside the CSV, named after its path, and said; a sheet each in a workbook.
+    write("orders.json", R"([{"id":1,"items":[{"sku":"A","parts":[{"p":"x"}]}],"a/b":[{"n":1}]},{"id":2}])");
+    const Outcome tables = convert({ "--table", "--arrays", "tables", "orders.json" });
+    QCOMPARE(tables.exitCode, 0);
+    QCOMPARE(tables.err,
+        "zentavo-convert: " + path("orders.json").toUtf8()
+            + ": 3 related tables: orders.items.csv, orders.items.parts.csv, orders.a_b.csv\n");
+    QCOMPARE(readBytes(path("orders.csv")), QByteArray("_row,id\r\n1,1\r\n2,2\r\n"));
+    QCOMPARE(readBytes(path("orders.items.csv")), QByteArray("_row,_parent,items.#,sku\r\n1,1,1,A\r\n"));
+    QCOMPARE(readBytes(path("orders.items.parts.csv")), QByteArray("_row,_parent,parts.#,p\r\n1,1,1,x\r\n"));
+    QCOMPARE(readBytes(path("orders.a_b.csv")), QByteArray("_row,_parent,a/b.#,n\r\n1,1,1,1\r\n"));
+    QCOMPARE(convert({ "--table", "--arrays", "tables", "--quiet", "orders.json" }).err, QByteArray());
+    // A byte-order mark starts every file; a name too long for the disk is cut, keeping ".csv".
+    const QByteArray longKey(300, 'k');
+    write("long.json", "[{\"" + longKey + "\":[{\"n\":1}]}]");
+    QCOMPARE(convert({ "--table", "--arrays", "tables", "--bom", "--quiet", "long.json" }).exitCode, 0);
+    const QString cut = "long." + QString(longKey).left(255 - 9) + ".csv";
+    QCOMPARE(readBytes(path(cut)).left(3), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(readBytes(path("long.csv")).left(3), QByteArray("\xEF\xBB\xBF"));
+
+    const Outcome workbook = convert({ "--xlsx", "--arrays", "tables", "orders.json" });
+    QCOMPARE(workbook.exitCode, 0);
+    QCOMPARE(workbook.err,
+        "zentavo-convert: " + path("orders.json").toUtf8()
+            + ": 3 related tables: sheet \"items\", sheet \"items.parts\", sheet \"a_b\"\n");
+    const XlsxReader book(path("orders.xlsx"));
+    QCOMPARE(book.sheetNames(), QStringList({ "Records", "items", "items.parts", "a_b" }));
+    const auto text = [](const char* value) { return XlsxCell { "s", value }; };
+    const auto number = [](const char* value) { return XlsxCell { "n", value }; };
+    QCOMPARE(book.rows(2),
+        (QList<QList<XlsxCell>> { { text("_row"), text("_parent"), text("items.#"), text("sku") },
+            { number("1"), number("1"), number("1"), text("A") } }));
+    QCOMPARE(book.rows(4).first(), (QList<XlsxCell> { text("_row"), text("_parent"), text("a/b.#"), text("n") }));
+
+    // A list that makes many columns is named, with the way out, and so is one over the column limit.
+    QByteArray wide = R"([{"items":[)";
+    for (int item = 1; item <= 51; ++item)
+        wide += QByteArray(item > 1 ? "," : "") + R"({"n":1})";
+    write("wide.json", wide + "]}]");
+    const QByteArray wideFile = "zentavo-convert: " + path("wide.json").toUtf8();
+    QCOMPARE(convert({ "--table", "wide.json" }).err,
+        wideFile + ": the list \"items\" adds 51 columns; --arrays tables puts it in a table of its own\n");
+    QCOMPARE(convert({ "--table", "--max-columns", "10", "wide.json" }).err,
+        "zentavo-convert: Cannot convert \"" + path("wide.json").toUtf8()
+            + "\": record 1 makes more than 10 columns; the first over them is \"items.11.n\"; --arrays tables puts "
+              "it in a table of its own\n");
+    QCOMPARE(convert({ "--table", "--max-columns", "10", "--arrays", "tables", "wide.json" }).err,
+        wideFile + ": 1 related table: wide.items.csv\n");
+
+    const Outcome unwound = convert({ "--table", "--unwind", "items", "orders.json" });
+    QCOMPARE(unwound.exitCode, 0);
+    QCOMPARE(readBytes(path("orders.csv")), QByteArray("id,items.sku,items.parts.1.p,a/b.1.n\r\n1,A,x,1\r\n2,,,\r\n"));
+}
+
+void TestConvertCli::relatedTablesAreOneSet()
+{
+#ifdef Q_OS_UNIX
+    // A related table that cannot be written leaves every earlier file as it was, and no temporary file.
+    QByteArray many = "[{\"id\":1,\"items\":[";
+    for (int item = 0; item < 20000; ++item)
+        many += QByteArray(item > 0 ? "," : "") + R"({"sku":"abcdefghij"})";
+    write("orders.json", many + "]}]");
+    write("orders.csv", "earlier");
+    write("orders.items.csv", "earlier items");
+    const Outcome full = convert({ "--table", "--arrays", "tables", "orders.json" }, [] { limitFileSize(100 * 1024); });
+    QCOMPARE(full.exitCode, 1);
+    QVERIFY2(full.err.contains("orders.items.csv\": File too large"), full.err.constData());
+    QCOMPARE(readBytes(path("orders.csv")), QByteArray("earlier"));
+    QCOMPARE(readBytes(path("orders.items.csv")), QByteArray("earlier items"));
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "orders.csv", "orders.items.csv", "orders.json" }));
+    // Without the limit, both are replaced.
+    QCOMPARE(convert({ "--table", "--arrays", "tables", "--quiet", "orders.json" }).exitCode, 0);
+    QCOMPARE(readBytes(path("orders.csv")), QByteArray("_row,id\r\n1,1\r\n"));
+    QVERIFY(readBytes(path("orders.items.csv")).endsWith("20000,1,20000,abcdefghij\r\n"));
+#else
+    QSKIP("the file size limit is a Unix facility");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)
