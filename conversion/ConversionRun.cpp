@@ -334,7 +334,7 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     CsvTarget output(outputPath, standard ? streams.output : nullptr);
     // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
     const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
-    ConvertedFile converted { inputPath, outputPath, std::nullopt, {} };
+    ConvertedFile converted { inputPath, outputPath, std::nullopt, {}, {} };
     bool written = false;
     switch (options.layout) {
     case CsvLayout::TwoLines:

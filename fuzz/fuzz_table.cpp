@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -60,9 +62,15 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
     limits.columns = 8;
     limits.textLength = 16;
     uint64_t written = 0;
+    bool related = false;
     try {
         Workbook::WorkbookWriter writer(path.toStdString(), folder.path().toStdString(), limits);
-        const Table::TableSummary summary = Table::writeTable(in, writer, options, memoryScratch());
+        const Table::TableSummary summary = Table::writeTable(
+            in, writer, options, memoryScratch(), {}, [&](const std::string& name) -> Table::RowSink& {
+                writer.startTable(name);
+                return writer;
+            });
+        related = !summary.relatedTables.empty();
         // Records without fields make no rows.
         const bool noFields = std::any_of(summary.warnings.begin(), summary.warnings.end(),
             [](const Table::TableWarning& warning) { return warning.kind == Table::TableWarning::Kind::NoFields; });
@@ -77,7 +85,7 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
     if (!book.isValid())
         __builtin_trap();
     const auto sheets = static_cast<uint64_t>(book.sheetNames().size());
-    if (sheets != std::max<uint64_t>(1, (written + limits.records - 1) / limits.records))
+    if (!related && sheets != std::max<uint64_t>(1, (written + limits.records - 1) / limits.records))
         __builtin_trap();
     return 0;
 }
@@ -89,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     // The first byte chooses the window, the delimiter and whether rows go aside early; the second where
-    // the records are, how large a value may be, whether formulas are guarded and the column limit.
+    // the records are, how large a value may be, whether formulas are guarded and the column limit; the
+    // two together where lists go: numbered columns, tables of their own, or the list "a" unwound.
     const uint8_t choice = data[0];
     const uint8_t records = data[1];
     Table::TableOptions options;
@@ -103,16 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         options.maxColumns = 3;
     options.valueLimit = (records & 8) ? 64 : 1 << 20;
     options.guardFormulas = (records & 16) != 0;
+    const int lists = (choice + records) % 3;
+    if (lists == 1)
+        options.arrays = Table::TableOptions::Arrays::Tables;
+    else if (lists == 2)
+        options.unwind = "a";
     std::string json(reinterpret_cast<const char*>(data) + 2, size - 2);
     MemoryInput in(json, 1 + (choice >> 4));
     MemoryOutput out;
+    std::vector<std::unique_ptr<MemoryOutput>> related;
     std::string error;
     if (records & 32)
         return writeWorkbook(in, options);
     try {
-        Table::writeTable(in, out, options, memoryScratch());
+        Table::writeTable(in, out, options, memoryScratch(), {}, [&](const std::string&) -> Table::OutputBytes& {
+            return *related.emplace_back(std::make_unique<MemoryOutput>());
+        });
     } catch (const Table::TableError& failure) {
-        if (!out.text.empty())
+        if (!out.text.empty() || !related.empty())
             __builtin_trap(); // a failed file writes nothing
         error = failure.what();
     }
@@ -125,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Limits the scanner does not share: values held whole, and nesting counted from each record.
     const bool limited = error.find("a record larger than") != std::string::npos
         || error.find("nesting too deep") != std::string::npos || (fault && fault->what == "nesting too deep")
-        || error.find("columns; the first over them") != std::string::npos;
+        || error.find("columns; the first over them") != std::string::npos
+        || error.find("related tables; the first over them") != std::string::npos;
     if (!limited && error.rfind("nothing at", 0) != 0) {
         if (error.empty() != !fault)
             __builtin_trap(); // a table exactly when the JSON is valid
@@ -138,11 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!error.empty())
         return 0;
-    std::vector<std::vector<std::string>> rows;
-    if (!readCsv(out.text, options.delimiter, rows))
-        __builtin_trap();
-    for (const auto& row : rows) {
-        if (row.size() != rows.front().size())
+    // Every table: RFC 4180, rows as wide as the header; a related one starts with its row numbers.
+    related.insert(related.begin(), std::make_unique<MemoryOutput>(std::move(out)));
+    for (const auto& table : related) {
+        std::vector<std::vector<std::string>> rows;
+        if (!readCsv(table->text, options.delimiter, rows))
+            __builtin_trap();
+        for (const auto& row : rows) {
+            if (row.size() != rows.front().size())
+                __builtin_trap();
+        }
+        if (table != related.front() && (rows.size() < 2 || rows.front().size() < 3 || rows.front()[0] != "_row"))
             __builtin_trap();
     }
     return 0;
