@@ -246,6 +246,7 @@ void RecordFlattener::endRecord()
         m_heldKeys.clear();
         m_heldSteps.clear();
         m_elementStarts.clear();
+        m_tables->recordEnded();
     } else if (m_table) {
         m_table->endRecord();
         if (m_listsAsTables)

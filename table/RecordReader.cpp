@@ -79,7 +79,7 @@ void RecordReader::readAll()
         }
         throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_firstBytes));
     }
-    m_summary.records = tables().records().records();
+    m_summary.records = tables().recordCount();
     // A pattern that matches nothing, or an empty array at the place, is a page without records.
     if (m_pointer && !m_pointer->empty() && !m_pointerMatched
         && std::find(m_pointer->begin(), m_pointer->end(), wildcard) == m_pointer->end())

@@ -80,6 +80,9 @@ void TableSet::dropRows(const Mark& first, const Mark& end)
 
 void TableSet::recordEnded()
 {
+    ++m_recordsEnded;
+    if (m_related.empty())
+        return;
     const auto held = [](const TableBuilder& table) { return table.heldBytes(); };
     size_t total = held(m_records);
     for (const Related& related : m_related)

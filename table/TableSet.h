@@ -48,9 +48,16 @@ public:
     // The rows made between two marks leave every table: their member was named again.
     void dropRows(const Mark& first, const Mark& end);
 
-    // After each record with related tables: the rows held go to scratch files, the largest first, once all
-    // tables together hold more than the row memory.
+    // After each record: counted; with related tables, the rows held go to scratch files, the largest first,
+    // once all tables together hold more than the row memory.
     void recordEnded();
+    // Records read: the records table's rows, but where a list was unwound into several rows a record (of
+    // those, the ones a repeated name dropped are counted all the same).
+    uint64_t recordCount() const
+    {
+        return m_options.unwind && m_options.arrays == TableOptions::Arrays::Columns ? m_recordsEnded
+                                                                                     : m_records.records();
+    }
 
     // The records table's warnings, then each related table's, naming it.
     std::vector<TableWarning> warnings() const;
@@ -84,6 +91,7 @@ private:
     // Renamed keys, by table name and key.
     std::unordered_map<std::string, std::string> m_renamed;
     std::vector<TableWarning> m_warnings;
+    uint64_t m_recordsEnded = 0;
 };
 
 } // namespace Table

@@ -259,6 +259,8 @@ void TestNestedLists::shapes()
         const Tables written = convert(json.toStdString(), layout(mode), reading);
         QCOMPARE(QString::fromStdString(written.error), QString());
         QCOMPARE(flattened(written), tables);
+        // Records, not rows: as many as the columns layout has rows.
+        QCOMPARE(written.summary.records, convert(json.toStdString(), TableOptions()).summary.records);
     }
 }
 
