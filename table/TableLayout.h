@@ -33,8 +33,9 @@ struct TableOptions
     // The key of a list (names joined with the key separator) whose elements each get a row of their own,
     // the record's other cells repeated; with Arrays::Columns only.
     std::optional<std::string> unwind;
-    // The most related tables one input may make: each holds scratch files open.
-    size_t maxTables = 256;
+    // The most related tables one input may make: each holds files open (two scratch files and its
+    // output) and, in a workbook, a sheet of some 128 KiB in memory.
+    size_t maxTables = 100;
     // A string cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or CR)
     // is written after a "'".
     bool guardFormulas = false;

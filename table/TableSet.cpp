@@ -9,9 +9,11 @@ namespace Table {
 
 TableSet::TableSet(const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
     : m_options(options)
+    , m_relatedOptions(options)
     , m_scratch(scratch)
     , m_records(options, scratch, rows)
 {
+    m_relatedOptions.rowMemory = std::max<size_t>(1, options.rowMemory / 4);
 }
 
 TableSet::Related& TableSet::related(size_t parent, const std::string& listKey, const std::string& name)
@@ -28,7 +30,8 @@ TableSet::Related& TableSet::related(size_t parent, const std::string& listKey, 
     for (int number = 2; m_relatedByName.contains(unique); ++number)
         unique = name + " (" + std::to_string(number) + ")";
     m_relatedByName.emplace(unique, m_related.size());
-    Related& made = m_related.emplace_back(m_related.size() + 1, parent, unique, m_options, m_scratch, rowsKept());
+    Related& made
+        = m_related.emplace_back(m_related.size() + 1, parent, unique, m_relatedOptions, m_scratch, rowsKept());
     made.table.setName(unique);
     return made;
 }
@@ -84,19 +87,20 @@ void TableSet::recordEnded()
     if (m_related.empty())
         return;
     const auto held = [](const TableBuilder& table) { return table.heldBytes(); };
-    size_t total = held(m_records);
+    size_t total = 0;
     for (const Related& related : m_related)
         total += held(related.table);
-    if (total <= m_options.rowMemory)
+    const size_t budget = m_options.rowMemory / 2;
+    if (total <= budget)
         return;
-    std::vector<TableBuilder*> tables { &m_records };
+    std::vector<TableBuilder*> tables;
     for (Related& related : m_related)
         tables.push_back(&related.table);
     std::sort(tables.begin(), tables.end(),
         [&](const TableBuilder* first, const TableBuilder* second) { return held(*first) > held(*second); });
     // Down to half, so that the next records do not spill again at once.
     for (TableBuilder* table : tables) {
-        if (total <= m_options.rowMemory / 2)
+        if (total <= budget / 2)
             break;
         total -= held(*table);
         table->releaseRows();

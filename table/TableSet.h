@@ -48,8 +48,9 @@ public:
     // The rows made between two marks leave every table: their member was named again.
     void dropRows(const Mark& first, const Mark& end);
 
-    // After each record: counted; with related tables, the rows held go to scratch files, the largest first,
-    // once all tables together hold more than the row memory.
+    // After each record: counted; with related tables, their rows held go to scratch files, the largest
+    // first, once they hold more than half the row memory together (the records table keeps its own, as
+    // without them).
     void recordEnded();
     // Records read: the records table's rows, but where a list was unwound into several rows a record (of
     // those, the ones a repeated name dropped are counted all the same).
@@ -83,6 +84,7 @@ public:
 
 private:
     const TableOptions& m_options;
+    TableOptions m_relatedOptions; // a smaller row memory each
     const ScratchFactory& m_scratch;
     TableBuilder m_records;
     std::deque<Related> m_related; // references to them stay valid as more come

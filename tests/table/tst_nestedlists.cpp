@@ -341,7 +341,7 @@ void TestNestedLists::relatedTablesWarnAndLimit()
     QCOMPARE(QString::fromStdString(tooMany.error),
         QStringLiteral(R"(record 2 makes more than 2 related tables; the first over them is "c")"));
     // Each related table has its own column limit, named by its rows.
-    options.maxTables = 256;
+    options.maxTables = 100;
     options.maxColumns = 3;
     const Tables wide = convert(R"([{"l":[{"a":1,"b":2}]}])", options);
     QCOMPARE(QString::fromStdString(wide.error),
