@@ -155,6 +155,44 @@ std::string_view RecordFlattener::repaired(const char* afterQuote)
     return text;
 }
 
+std::string_view RecordFlattener::nameOf(ondemand::field& field)
+{
+    // Unescaping takes the key from the field: where its text starts is asked for first.
+    const char* nameText = field.key().raw();
+    std::string_view name;
+    const auto error = field.unescaped_key().get(name);
+    if (error == simdjson::STRING_ERROR)
+        return repaired(nameText);
+    check(error, "expected a member, ',' or '}'");
+    return name;
+}
+
+template <typename Value> std::string_view RecordFlattener::numberOf(Value& value)
+{
+    // Kept exactly as written: no number is changed by passing through.
+    std::string_view token;
+    check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
+    // A top-level number's token runs to the end of its value's text: only whitespace may follow.
+    token = trimmed(token);
+    if (!isJsonNumber(token))
+        failAt("invalid number", token.data());
+    return token;
+}
+
+template <typename Value> std::string_view RecordFlattener::literalOf(Value& value, ondemand::json_type type)
+{
+    if (type == ondemand::json_type::boolean) {
+        bool truth = false;
+        check(value.get_bool().get(truth), "invalid literal");
+        return truth ? "true" : "false";
+    }
+    bool null = false;
+    check(value.is_null().get(null), "invalid literal");
+    if (!null)
+        failAt("invalid literal", here());
+    return "null";
+}
+
 template <typename Value> std::string_view RecordFlattener::stringOf(Value& value)
 {
     std::string_view text;
@@ -334,14 +372,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         for (auto member : object) {
             ondemand::field field;
             check(std::move(member).get(field), "expected a member, ',' or '}'");
-            // Unescaping takes the key from the field: where its text starts is asked for first.
-            const char* nameText = field.key().raw();
-            std::string_view name;
-            const auto error = field.unescaped_key().get(name);
-            if (error == simdjson::STRING_ERROR)
-                name = repaired(nameText);
-            else
-                check(error, "expected a member, ',' or '}'");
+            const std::string_view name = nameOf(field);
             empty = false;
             m_key.resize(base);
             if (hasPrefix)
@@ -392,31 +423,16 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
     case ondemand::json_type::string:
         setCell(stringOf(value), CellKind::Text, holdsSeparator, depth);
         return;
-    case ondemand::json_type::number: {
-        // Kept exactly as written: no number is changed by passing through.
-        std::string_view token;
-        check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
-        // A top-level number's token runs to the end of its value's text: only whitespace may follow.
-        token = trimmed(token);
-        if (!isJsonNumber(token))
-            failAt("invalid number", token.data());
-        setCell(token, CellKind::Number, holdsSeparator, depth);
+    case ondemand::json_type::number:
+        setCell(numberOf(value), CellKind::Number, holdsSeparator, depth);
         return;
-    }
-    case ondemand::json_type::boolean: {
-        bool truth = false;
-        check(value.get_bool().get(truth), "invalid literal");
-        setCell(truth ? "true" : "false", CellKind::Boolean, holdsSeparator, depth);
+    case ondemand::json_type::boolean:
+        setCell(literalOf(value, type), CellKind::Boolean, holdsSeparator, depth);
         return;
-    }
-    case ondemand::json_type::null: {
-        bool null = false;
-        check(value.is_null().get(null), "invalid literal");
-        if (!null)
-            failAt("invalid literal", here());
+    case ondemand::json_type::null:
+        literalOf(value, type); // checked: a null is an empty cell
         setCell(std::string_view(""), CellKind::Null, holdsSeparator, depth);
         return;
-    }
     }
     failAt("expected a value", here());
 }
@@ -560,13 +576,7 @@ template <typename Value> void RecordFlattener::appendJson(Value& value, std::st
         for (auto member : object) {
             ondemand::field field;
             check(std::move(member).get(field), "expected a member, ',' or '}'");
-            const char* nameText = field.key().raw();
-            std::string_view name;
-            const auto error = field.unescaped_key().get(name);
-            if (error == simdjson::STRING_ERROR)
-                name = repaired(nameText);
-            else
-                check(error, "expected a member, ',' or '}'");
+            const std::string_view name = nameOf(field);
             if (!std::exchange(first, false))
                 out += ',';
             appendJsonString(name, out);
@@ -586,29 +596,13 @@ template <typename Value> void RecordFlattener::appendJson(Value& value, std::st
     case ondemand::json_type::string:
         appendJsonString(stringOf(value), out);
         return;
-    case ondemand::json_type::number: {
-        std::string_view token;
-        check(simdjson::simdjson_result<std::string_view>(value.raw_json_token()).get(token), "invalid number");
-        token = trimmed(token);
-        if (!isJsonNumber(token))
-            failAt("invalid number", token.data());
-        out += token;
+    case ondemand::json_type::number:
+        out += numberOf(value);
         return;
-    }
-    case ondemand::json_type::boolean: {
-        bool truth = false;
-        check(value.get_bool().get(truth), "invalid literal");
-        out += truth ? "true" : "false";
+    case ondemand::json_type::boolean:
+    case ondemand::json_type::null:
+        out += literalOf(value, type);
         return;
-    }
-    case ondemand::json_type::null: {
-        bool null = false;
-        check(value.is_null().get(null), "invalid literal");
-        if (!null)
-            failAt("invalid literal", here());
-        out += "null";
-        return;
-    }
     }
     failAt("expected a value", here());
 }

@@ -81,6 +81,11 @@ private:
     void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
     void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
+    // A member's name, unescaped (a lone surrogate as U+FFFD).
+    std::string_view nameOf(simdjson::ondemand::field& field);
+    // A number as written; "true", "false" or "null"; each checked.
+    template <typename Value> std::string_view numberOf(Value& value);
+    template <typename Value> std::string_view literalOf(Value& value, simdjson::ondemand::json_type type);
     // `depth`: how deep the value is; the names joined into the key are m_stepEnds' from m_keyBase to it.
     void setCell(std::string_view cell, CellKind kind, bool holdsSeparator, int depth)
     {

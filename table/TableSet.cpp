@@ -120,35 +120,27 @@ std::vector<TableWarning> TableSet::warnings() const
     return warnings;
 }
 
-namespace {
-
-// Related tables made without a place to go would be lost without a word.
-void requireOutput(bool given)
+template <typename Target, typename RelatedTarget>
+void TableSet::finishAll(Target& target, const RelatedTarget& related)
 {
-    if (!given)
+    // Related tables made without a place to go would be lost without a word.
+    if (!m_related.empty() && !related)
         throw std::logic_error("related tables without an output");
-}
-
-} // namespace
-
-void TableSet::finish(OutputBytes& out, const RelatedOutput& related)
-{
-    requireOutput(m_related.empty() || related);
-    m_records.finish(out);
+    m_records.finish(target);
     for (Related& table : m_related) {
         if (table.table.records() > 0)
             table.table.finish(related(table.name));
     }
+}
+
+void TableSet::finish(OutputBytes& out, const RelatedOutput& related)
+{
+    finishAll(out, related);
 }
 
 void TableSet::finish(RowSink& sink, const RelatedSink& related)
 {
-    requireOutput(m_related.empty() || related);
-    m_records.finish(sink);
-    for (Related& table : m_related) {
-        if (table.table.records() > 0)
-            table.table.finish(related(table.name));
-    }
+    finishAll(sink, related);
 }
 
 } // namespace Table

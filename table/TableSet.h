@@ -83,6 +83,8 @@ public:
     };
 
 private:
+    template <typename Target, typename RelatedTarget> void finishAll(Target& target, const RelatedTarget& related);
+
     const TableOptions& m_options;
     TableOptions m_relatedOptions; // a smaller row memory each
     const ScratchFactory& m_scratch;
