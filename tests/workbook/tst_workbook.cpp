@@ -24,16 +24,25 @@ private slots:
     void whatASheetCannotHold_data();
     void whatASheetCannotHold();
     void noRecordsIsAnEmptySheet();
+    void relatedTablesAreSheets();
 
 private:
     // Writes the workbook of `json`; the error, if any.
-    QString write(const QByteArray& json, SheetLimits limits = {})
+    // With lists as tables, `sheets` gets what the writer named each related table's first sheet.
+    QString write(const QByteArray& json, SheetLimits limits = {}, QStringList* sheets = nullptr)
     {
         const std::string text = json.toStdString();
         MemoryInput in(text, 7);
         WorkbookWriter writer(path().toStdString(), m_dir->path().toStdString(), limits);
+        Table::TableOptions options;
+        if (sheets)
+            options.arrays = Table::TableOptions::Arrays::Tables;
         try {
-            Table::writeTable(in, writer, Table::TableOptions(), memoryScratch());
+            Table::writeTable(
+                in, writer, options, memoryScratch(), {}, [&](const std::string& name) -> Table::RowSink& {
+                    *sheets << QString::fromStdString(writer.startTable(name));
+                    return writer;
+                });
             writer.close();
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
@@ -141,6 +150,39 @@ void TestWorkbook::rowsGoOnInTheNextSheet()
     QCOMPARE(book.sheetNames(), QStringList({ "Records", "Records (2)", "Records (3)" }));
     QCOMPARE(book.rows(1).size(), 3);
     QCOMPARE(book.rows(3), (QList<QList<XlsxCell>>({ { { "s", "n" } }, { { "n", "5" } } })));
+}
+
+void TestWorkbook::relatedTablesAreSheets()
+{
+    // A sheet a table, named after its list within Excel's rules; each goes on in sheets of its own, and
+    // "_row" counts on across them.
+    SheetLimits limits;
+    limits.records = 2;
+    limits.textLength = 12;
+    const QByteArray json = R"([{"id":1,"items":[{"sku":"A","parts":[{"p":1}]},{"sku":"B"},{"sku":"C"}]},
+        {"id":2,"a[b]:c*d?e/f\\g'":[{"n":true}],"a_b__c_d_e_f_g_":[{"n":false}]},{"id":3},
+        {"id":4,"a list with a name longer than Excel takes":[{"x":"y"}],"records":[{"r":1}]}])";
+    QStringList sheets;
+    QCOMPARE(write(json, limits, &sheets), QString());
+    QCOMPARE(sheets,
+        QStringList({ "items", "items.parts", "a_b__c_d_e_f_g_", "a_b__c_d_e_f_g_ (2)",
+            "a list with a name longer than ", "records (3)" }));
+    const XlsxReader book(path());
+    QCOMPARE(book.sheetNames(),
+        QStringList({ "Records", "Records (2)", "items", "items (2)", "items.parts", "a_b__c_d_e_f_g_",
+            "a_b__c_d_e_f_g_ (2)", "a list with a name longer than ", "records (3)" }));
+    const auto text = [](const char* value) { return XlsxCell { "s", value }; };
+    const auto number = [](const char* value) { return XlsxCell { "n", value }; };
+    QCOMPARE(book.rows(2),
+        (QList<QList<XlsxCell>> {
+            { text("_row"), text("id") }, { number("3"), number("3") }, { number("4"), number("4") } }));
+    QCOMPARE(book.rows(4),
+        (QList<QList<XlsxCell>> { { text("_row"), text("_parent"), text("items.#"), text("sku") },
+            { number("3"), number("1"), number("3"), text("C") } }));
+    QCOMPARE(book.rows(7).at(1), (QList<XlsxCell> { number("1"), number("2"), number("1"), XlsxCell { "b", "0" } }));
+    // A related table's row is named in what it cannot hold.
+    QCOMPARE(write(R"([{"l":[{"t":"short"},{"t":"a text too long"}]}])", limits, &sheets),
+        QStringLiteral("a text of 15 characters in row 2 of the table \"l\", column \"t\" (a cell holds at most 12)"));
 }
 
 void TestWorkbook::whatASheetCannotHold_data()
