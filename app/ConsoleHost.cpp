@@ -44,7 +44,7 @@ int ConsoleHost::itemCount() const
 
 QString ConsoleHost::itemText(int index) const
 {
-    return m_options.files.at(index - 1);
+    return m_options.files.at(index - 1).path;
 }
 
 Main::SaveChoice ConsoleHost::saveChoice() const
@@ -55,7 +55,7 @@ Main::SaveChoice ConsoleHost::saveChoice() const
 void ConsoleHost::fileStarted(int number, int count, const QString& inputPath)
 {
     // With several files at once, a file's start is told with its results: the line counts files done.
-    if (m_options.jobs > 1)
+    if (m_options.jobs > 1 && count > 1)
         return;
     m_fileNumber = number;
     m_fileCount = count;
@@ -114,15 +114,6 @@ void ConsoleHost::fileConverted(const Main::ConvertedFile& file)
     if (!file.relatedTables.isEmpty())
         warn(QStringLiteral("%1: %2: %3")
                  .arg(file.inputPath, Main::countRelatedTables(file), Main::nameRelatedTables(file)));
-    if (file.outputPath == Main::standardStreamItem)
-        return;
-    // Two inputs of one call may name the same CSV: the later replaces the earlier, as the user should know.
-    const QString output = QDir::isAbsolutePath(file.outputPath) ? QDir::cleanPath(file.outputPath)
-                                                                 : QFileInfo(file.outputPath).absoluteFilePath();
-    const auto earlier = m_written.constFind(output);
-    if (earlier != m_written.constEnd())
-        warn(QStringLiteral("%1: its CSV %2 replaces the one converted from %3").arg(file.inputPath, output, *earlier));
-    m_written.insert(output, file.inputPath);
 }
 
 void ConsoleHost::drawProgress(const QString& line)

@@ -17,9 +17,17 @@ QString escapeControls(const QString& text);
 class ConsoleHost : public Main::ConversionHost
 {
 public:
+    // A file to convert: its path as the user gave it (a file found in a folder argument: the folder as given
+    // and the path below it), or "-"; and, for a file found in a folder, where below the output folder its
+    // output goes (the folder's name and the path below it: "DIR/a/b").
+    struct Input
+    {
+        QString path;
+        QString outputFolder;
+    };
     struct Options
     {
-        QStringList files; // absolute paths, or "-"
+        QList<Input> files;
         QString delimiter;
         Main::CsvOptions csv;
         QString outputFolder; // empty: each CSV beside its input
@@ -37,6 +45,7 @@ public:
     Main::CsvOptions csvOptions() const override { return m_options.csv; }
     Main::SaveChoice saveChoice() const override;
     QString folderText() const override { return m_options.outputFolder; }
+    QString itemOutputFolder(int index) const override { return m_options.files.at(index - 1).outputFolder; }
     Main::StandardStreams standardStreams() override { return m_options.standardStreams; }
 
     void fileStarted(int number, int count, const QString& inputPath) override;
@@ -68,5 +77,4 @@ private:
     int m_fileCount = 0;
     QString m_fileName;
     int m_drawnLength = 0;
-    QHash<QString, QString> m_written; // CSV written in this call → the input it came from
 };

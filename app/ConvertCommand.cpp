@@ -23,6 +23,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -47,14 +48,12 @@ int failUsage(const QString& problem)
     return usageError;
 }
 
-// The output folder, when it is one; otherwise what is wrong with it.
+// What is wrong with the output folder, if anything: one that does not exist yet is made later.
 QString outputFolderProblem(const QString& folder)
 {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         return QStringLiteral("the output folder is a file, not a folder: %1").arg(folder);
-    if (!Main::FolderExists(folder))
-        return QStringLiteral("the output folder does not exist: %1").arg(folder);
     return {};
 }
 
@@ -65,29 +64,67 @@ constexpr qlonglong maxColumns = 16 << 20;
 // The columns of a workbook's sheet.
 constexpr auto workbookColumns = static_cast<qlonglong>(Workbook::SheetLimits().columns);
 
-// The files to convert: each file as given, each folder's JSON files as the window's "Add All JSON
-// File(s) In Folder" finds them. A folder without any is said in `warnings`; a failing scan statement
-// goes to `errors`.
-QStringList inputFiles(const QStringList& arguments, QStringList& warnings, QStringList& errors)
+// What a folder argument's own name adds below the output folder, as cp -r keeps it: its last component
+// ("exports" for "data/exports/"); none for "." and "..", nor for the root.
+QString folderOwnName(const QString& folder)
 {
-    QStringList files;
+    const QString name = QFileInfo(QDir::cleanPath(QDir::current().absoluteFilePath(folder))).fileName();
+    const QString given = QFileInfo(QDir::cleanPath(folder)).fileName();
+    return given == QStringLiteral(".") || given == QStringLiteral("..") ? QString() : name;
+}
+
+// What a file that is not a regular one is, for the warning that skips it.
+QString kindOf(const QFileInfo& file)
+{
+#ifdef Q_OS_UNIX
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(file.filePath()).constData(), &status) == 0) {
+        if (S_ISFIFO(status.st_mode))
+            return QStringLiteral("a FIFO");
+        if (S_ISSOCK(status.st_mode))
+            return QStringLiteral("a socket");
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+            return QStringLiteral("a device");
+    }
+#endif
+    return QStringLiteral("not a regular file");
+}
+
+// The files to convert, named as the user gave them: each file as given, each folder's JSON files as the
+// window's "Add All JSON File(s) In Folder" finds them (below the folder as given), each with the folder
+// below the output folder where its output goes. A folder without any, or a file in one that is not a
+// regular file (a FIFO would hang the batch), is said in `warnings`; a failing scan statement goes to
+// `errors`.
+QList<ConsoleHost::Input> inputFiles(const QStringList& arguments, QStringList& warnings, QStringList& errors)
+{
+    QList<ConsoleHost::Input> files;
     const AddFolder::ScanHooks hooks { [] {}, [&](const Main::ErrorReport& report) { errors << report.description; } };
-    // Asked once: a shell's wildcard may name tens of thousands of files.
-    const QDir current;
     for (const QString& argument : arguments) {
-        if (argument == Main::standardStreamItem) {
-            files << argument;
+        if (argument == Main::standardStreamItem || !QFileInfo(argument).isDir()) {
+            files << ConsoleHost::Input { argument, {} };
             continue;
         }
-        const QString path = QDir::cleanPath(current.absoluteFilePath(argument));
-        if (!QFileInfo(path).isDir()) {
-            files << path;
-            continue;
-        }
-        const QStringList found = AddFolder::folderFiles(path, QStringLiteral("*.json"), hooks);
+        const QString folder = QDir::cleanPath(argument);
+        const QStringList found = AddFolder::folderFiles(folder, QStringLiteral("*.json"), hooks);
         if (found.isEmpty())
-            warnings << QStringLiteral("%1: no JSON files in this folder or its subfolders").arg(path);
-        files << found;
+            warnings << QStringLiteral("%1: no JSON files in this folder or its subfolders").arg(argument);
+        const QString ownName = folderOwnName(argument);
+        for (const QString& path : found) {
+            const QFileInfo file(path);
+            if (!file.isFile()) {
+                warnings << QStringLiteral("%1: skipped: %2").arg(path, kindOf(file));
+                continue;
+            }
+            // The scan gives the folder as given, then the path below it.
+            const QString within
+                = QFileInfo(path.mid(folder.endsWith(u'/') ? folder.size() : folder.size() + 1)).path();
+            QString outputFolder = ownName;
+            if (within != QStringLiteral("."))
+                outputFolder += (outputFolder.isEmpty() ? QString() : QStringLiteral("/")) + within;
+            files << ConsoleHost::Input { path, outputFolder };
+        }
     }
     return files;
 }
@@ -301,6 +338,9 @@ int runConvertCommand(const QStringList& arguments)
         options.standardStreams = { &standardInput, &standardOutput };
     }
 
+    // Made as mkdir -p makes it, once the command is known to be sound.
+    if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder))
+        return failUsage(QStringLiteral("the output folder cannot be made: %1").arg(options.outputFolder));
     // Folders are looked into once the command is known to be sound.
     QStringList folderWarnings;
     QStringList scanErrors;

@@ -146,6 +146,9 @@ private:
     QString folderText() const override { return m_options.folderText; }
     // The window has no setting for either.
     QString wayOut(Main::WayOut way) const override;
+    // The later of two files with one output replaces the earlier, as the window always did, unless
+    // related tables are involved.
+    bool refusesTakenOutputs() const override { return false; }
     void fileStarted(int number, int count, const QString& inputPath) override;
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;

@@ -157,8 +157,14 @@ public:
     // Where results go, and the output folder's text (read anew for every file).
     virtual SaveChoice saveChoice() const = 0;
     virtual QString folderText() const = 0;
+    // Where in the output folder item `index`'s output goes: a folder below it ("DIR/a/b", made as needed),
+    // or the empty text for the output folder itself (the default).
+    virtual QString itemOutputFolder(int /*index*/) const { return {}; }
     // The streams of the item "-"; without them (the default), "-" is a file name like any other.
     virtual StandardStreams standardStreams() { return {}; }
+    // Whether an input whose output an earlier input of the run put in place fails ("PATH is already the
+    // output of OTHER"), or takes its place unless related tables are involved on either side.
+    virtual bool refusesTakenOutputs() const { return true; }
     // How the user takes `way` ("--records '/*'"), said after what it does; empty where the host offers
     // no such way. The command line's options by default.
     virtual QString wayOut(WayOut way) const;

@@ -7,6 +7,7 @@
 #include "FileWrite.h"
 #include "HeldSignals.h"
 #include "JsonCheck.h"
+#include "OutputClaims.h"
 #include "OutputLine.h"
 #include "Paths.h"
 #include "RelatedFiles.h"
@@ -19,6 +20,7 @@
 #include "workbook/WorkbookWriter.h"
 #include "json/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -205,13 +207,18 @@ QString nameRelatedTables(const ConvertedFile& file)
     return names.join(QStringLiteral(", "));
 }
 
-QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension)
+QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension,
+    const QString& subfolder)
 {
     const QString name = RemoveExtension(GetFileName(inputPath)) + extension;
     switch (choice) {
     case SaveChoice::ToFolder:
-        return CollapseBackslashes(folderText + pathSeparator + name);
+        return CollapseBackslashes(
+            folderText + pathSeparator + (subfolder.isEmpty() ? QString() : subfolder + pathSeparator) + name);
     case SaveChoice::BesideInput:
+        // A bare name given relative to the current folder stays so.
+        if (GetFolderPath(inputPath).isEmpty())
+            return name;
         return CollapseBackslashes(GetFolderPath(inputPath) + pathSeparator + name);
     case SaveChoice::Unset:
         break;
@@ -266,10 +273,15 @@ RunSummary ConversionRun::run()
     summary.outcome = RunSummary::Outcome::Finished;
     // The files listed now are the ones converted, even if the list grows meanwhile.
     const int fileCount = m_host.itemCount();
+    OutputClaims claims(
+        m_host.refusesTakenOutputs() ? OutputClaims::Rule::RefuseTaken : OutputClaims::Rule::RefuseTakenSets);
+    m_claims = &claims;
+    const auto unclaimed = qScopeGuard([this] { m_claims = nullptr; });
     if (m_jobs > 1 && fileCount > 1) {
         const auto convertOne = [&](ConversionHost& fileHost, int number) {
             ConversionRun file(fileHost);
             file.m_maxTextLength = m_maxTextLength;
+            file.m_claims = m_claims;
             return file.convertFile(number, fileCount, delimiter, options);
         };
         FileJobs(m_host, m_jobs).run(fileCount, outputExtension(options.layout), convertOne, summary);
@@ -301,8 +313,15 @@ ErrorTrap ConversionRun::trapFor(const QString& location)
 
 bool ConversionRun::convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options)
 {
+    // Later files' claims wait for this one, however it ends.
+    const auto settled = qScopeGuard([&] {
+        if (m_claims)
+            m_claims->done(number);
+    });
+    m_fileNumber = number;
     ErrorTrap trap = trapFor(runLocation);
-    QString inputPath;
+    QString& inputPath = m_inputPath;
+    inputPath.clear();
     // The item is taken first, so that the start can name it; its statement keeps its number.
     const bool taken = trap.at(takeInputPath, [&] {
         if (number > m_host.itemCount())
@@ -322,8 +341,13 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     QString outputPath = standardStreamItem;
     if (!standard && !trap.at(workOutOutputPath, [&] {
             const SaveChoice choice = m_host.saveChoice();
-            outputPath = outputPathFor(inputPath, choice,
-                choice == SaveChoice::ToFolder ? m_host.folderText() : QString(), outputExtension(options.layout));
+            const QString subfolder = choice == SaveChoice::ToFolder ? m_host.itemOutputFolder(number) : QString();
+            outputPath
+                = outputPathFor(inputPath, choice, choice == SaveChoice::ToFolder ? m_host.folderText() : QString(),
+                    outputExtension(options.layout), subfolder);
+            // A folder's tree is made below the output folder as its files come.
+            if (!subfolder.isEmpty() && !QDir().mkpath(GetFolderPath(outputPath)))
+                throw FileError(cannotWrite(quotedPath(outputPath), QStringLiteral("its folder cannot be made")));
             // Writing the CSV over its own input would destroy what it was made from.
             if (isSameFile(outputPath, inputPath))
                 throw FileError(QStringLiteral("Cannot convert \"%1\": the CSV file would replace it").arg(inputPath));
@@ -354,8 +378,19 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     return true;
 }
 
+void ConversionRun::claimOutputs(const QStringList& outputs)
+{
+    if (!m_claims)
+        return;
+    const QString refusal = m_claims->claim(m_fileNumber, m_inputPath, outputs, [this] { m_host.yield(); });
+    if (!refusal.isEmpty())
+        throw FileError(QStringLiteral("%1: not converted: %2").arg(m_inputPath, refusal));
+}
+
 template <typename Target> void ConversionRun::commitOutput(Target& output)
 {
+    if (!output.toStream())
+        claimOutputs({ output.path() });
     // A stop asked for while the file was written is seen before an earlier file is replaced.
     m_host.yield();
     output.commit();
@@ -367,6 +402,7 @@ void ConversionRun::commitOutput(CsvTarget& output, RelatedFiles* related)
         commitOutput(output);
         return;
     }
+    claimOutputs(QStringList { output.path() } + related->paths());
     m_host.yield();
     // One set: all written and on the disk before any is put in place; the related tables first, so that
     // the table they relate to is never newer than they are. A Ctrl+C waits for the renames.

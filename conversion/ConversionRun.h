@@ -21,8 +21,9 @@ class RelatedFiles;
 
 // The output file for an input: its name without the last extension, plus `extension`, in the chosen
 // folder.
+// `subfolder`: below the output folder (see ConversionHost::itemOutputFolder).
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText,
-    const QString& extension = QStringLiteral(".csv"));
+    const QString& extension = QStringLiteral(".csv"), const QString& subfolder = {});
 
 // The extension of the files a layout writes: ".csv", or ".xlsx" for a workbook.
 QString outputExtension(CsvLayout layout);
@@ -48,8 +49,11 @@ private:
     bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
     // Opens the CSV and starts it with the byte-order mark when asked.
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
-    // Puts a CSV or a workbook in place.
+    // Puts a CSV or a workbook in place, once claimed.
     template <typename Target> void commitOutput(Target& output);
+    // Claims the outputs of the file under way for it (see OutputClaims); throws FileError where another
+    // input has one.
+    void claimOutputs(const QStringList& outputs);
     // The CSV and its related tables, as one set.
     void commitOutput(CsvTarget& output, RelatedFiles* related);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
@@ -70,6 +74,9 @@ private:
 
     ConversionHost& m_host;
     bool m_busy = false;
+    class OutputClaims* m_claims = nullptr; // the run's
+    int m_fileNumber = 0; // under way
+    QString m_inputPath;
     int64_t m_maxTextLength = maxTextLength;
     int m_jobs = 1;
 };

@@ -31,6 +31,7 @@ public:
     // What messages call it.
     QString target() const;
     const QString& path() const { return m_path; }
+    bool toStream() const { return m_stream != nullptr; }
 
     // Throws FileError.
     void open();

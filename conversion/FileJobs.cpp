@@ -1,6 +1,7 @@
 #include "FileJobs.h"
 
 #include "ConversionRun.h"
+#include "PathKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ struct RunAnswers
 {
     std::vector<QString> items;
     std::vector<std::exception_ptr> itemFaults; // where asking for an item failed
+    std::vector<QString> outputFolders; // below the output folder, by item
     SaveChoice choice = SaveChoice::Unset;
     QString folder;
     StandardStreams streams;
@@ -36,9 +38,11 @@ RunAnswers askHost(ConversionHost& host, int fileCount)
     RunAnswers answers;
     answers.items.resize(static_cast<size_t>(fileCount));
     answers.itemFaults.resize(static_cast<size_t>(fileCount));
+    answers.outputFolders.resize(static_cast<size_t>(fileCount));
     for (int number = 1; number <= fileCount; ++number) {
         try {
             answers.items[static_cast<size_t>(number - 1)] = host.itemText(number);
+            answers.outputFolders[static_cast<size_t>(number - 1)] = host.itemOutputFolder(number);
         } catch (...) {
             answers.itemFaults[static_cast<size_t>(number - 1)] = std::current_exception();
         }
@@ -74,6 +78,10 @@ public:
     CsvOptions csvOptions() const override { return {}; }
     SaveChoice saveChoice() const override { return m_answers.choice; }
     QString folderText() const override { return m_answers.folder; }
+    QString itemOutputFolder(int index) const override
+    {
+        return m_answers.outputFolders[static_cast<size_t>(index - 1)];
+    }
     StandardStreams standardStreams() override { return m_answers.streams; }
 
     void fileStarted(int number, int count, const QString& inputPath) override
@@ -121,38 +129,12 @@ private:
     std::vector<std::function<void(ConversionHost&)>> m_events;
 };
 
-// What a file reads and writes, as keys that are equal when the paths name the same file: the folder as
-// the system resolves it (links followed), the name without regard to letter case (equal keys only make
-// files wait their turn).
+// What a file reads and writes, as keys (see PathKeys).
 struct FilePaths
 {
     QString inputKey;
     QString outputKey;
     bool alone = false; // the standard streams
-};
-
-class PathKeys
-{
-public:
-    QString keyOf(const QString& path)
-    {
-        // Cut by hand: the paths of a batch are absolute already, and this runs for every file.
-        const QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
-        qsizetype cut = absolute.lastIndexOf(u'/');
-#ifdef Q_OS_WIN
-        cut = std::max(cut, absolute.lastIndexOf(u'\\'));
-#endif
-        const QString folder = absolute.left(std::max<qsizetype>(cut, 1));
-        auto found = m_folders.constFind(folder);
-        if (found == m_folders.constEnd()) {
-            const QString canonical = QFileInfo(folder).canonicalFilePath();
-            found = m_folders.insert(folder, canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
-        }
-        return (*found + QLatin1Char('/') + absolute.mid(cut + 1)).toCaseFolded();
-    }
-
-private:
-    QHash<QString, QString> m_folders; // as given → as resolved
 };
 
 // What file `number` reads and writes.
@@ -168,7 +150,8 @@ FilePaths filePathsOf(const RunAnswers& answers, int number, const QString& exte
         return paths;
     }
     paths.inputKey = keys.keyOf(item);
-    paths.outputKey = keys.keyOf(outputPathFor(item, answers.choice, answers.folder, extension));
+    paths.outputKey
+        = keys.keyOf(outputPathFor(item, answers.choice, answers.folder, extension, answers.outputFolders[at]));
     return paths;
 }
 

@@ -20,6 +20,8 @@ public:
 
     // What messages call it.
     QString target() const;
+    const QString& path() const { return m_path; }
+    bool toStream() const { return m_stream != nullptr; }
     // Throws FileError; a path that is a symbolic link is refused.
     void open();
     // The file the writer writes to, once open.

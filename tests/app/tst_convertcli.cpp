@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "XlsxReader.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,7 +51,7 @@ private slots:
     void standardInputToStandardOutput();
     void warnsOfWhatIsTrueOfAFile_data();
     void warnsOfWhatIsTrueOfAFile();
-    void warnsWhenACsvIsReplaced();
+    void refusesAnOutputAlreadyTaken();
     void writesTables();
     void findsRecordsInsideAnObject();
     void warnsOfWhatTheTableChanged();
@@ -138,16 +139,16 @@ void TestConvertCli::reportsFailedFilesAndGoesOn()
     QCOMPARE(outcome.out, QByteArray());
     const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), lines[0]);
-    QCOMPARE(lines[1],
-        "zentavo-convert: Cannot convert \"" + path("self.csv").toUtf8() + "\": the CSV file would replace it");
-    QCOMPARE(lines[2], "zentavo-convert: Cannot write \"" + path("linked.csv").toUtf8() + "\": it is a symbolic link");
+    QVERIFY2(lines[0].startsWith("zentavo-convert: Cannot read \"" + QByteArray("missing.json") + "\""), lines[0]);
+    QCOMPARE(
+        lines[1], "zentavo-convert: Cannot convert \"" + QByteArray("self.csv") + "\": the CSV file would replace it");
+    QCOMPARE(lines[2], "zentavo-convert: Cannot write \"" + QByteArray("linked.csv") + "\": it is a symbolic link");
     QCOMPARE(readBytes(path("precious.txt")), QByteArray("keep me"));
     // A name cannot steer the terminal or split its message.
     const Outcome named = convert({ QString::fromUtf8("red\x1b[31m\nname\xc2\x85\t.json") });
     QCOMPARE(named.exitCode, 1);
     QVERIFY2(named.err.startsWith(
-                 "zentavo-convert: Cannot read \"" + path("red\\033[31m\\nname\\302\\205\\t.json").toUtf8() + "\": "),
+                 "zentavo-convert: Cannot read \"" + QByteArray("red\\033[31m\\nname\\302\\205\\t.json") + "\": "),
         named.err);
     QCOMPARE(named.err.count('\n'), 1);
     QCOMPARE(readBytes(path("self.csv")), QByteArray(R"({"a":1})"));
@@ -164,8 +165,6 @@ void TestConvertCli::usageErrors_data()
         << QStringList { "--help-all" } << QByteArray("Unknown option 'help-all'.");
     QTest::newRow("delimiter without value")
         << QStringList { "--delimiter" } << QByteArray("Missing value after '--delimiter'.");
-    QTest::newRow("output folder missing") << QStringList { "--output-dir", "nowhere", "a.json" }
-                                           << QByteArray("the output folder does not exist: nowhere");
     QTest::newRow("output folder is a file") << QStringList { "--output-dir", "a.json", "a.json" }
                                              << QByteArray("the output folder is a file, not a folder: a.json");
     QTest::newRow("key separator without the table") << QStringList { "--key-separator", "/", "a.json" }
@@ -289,30 +288,48 @@ void TestConvertCli::warnsOfWhatIsTrueOfAFile()
     const Outcome outcome = convert({ "in.json" });
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err,
-        warning.isEmpty() ? QByteArray() : "zentavo-convert: " + path("in.json").toUtf8() + ": " + warning + "\n");
+        warning.isEmpty() ? QByteArray() : "zentavo-convert: " + QByteArray("in.json") + ": " + warning + "\n");
     QCOMPARE(readBytes(path("in.csv")), csv);
     // Quiet: no warnings, but errors still.
     const Outcome quiet = convert({ "--quiet", "in.json", "missing.json" });
     QCOMPARE(quiet.exitCode, 1);
-    QVERIFY2(quiet.err.startsWith("zentavo-convert: Cannot read \"" + path("missing.json").toUtf8() + "\""), quiet.err);
+    QVERIFY2(quiet.err.startsWith("zentavo-convert: Cannot read \"" + QByteArray("missing.json") + "\""), quiet.err);
     QCOMPARE(quiet.err.count('\n'), 1);
 }
 
-void TestConvertCli::warnsWhenACsvIsReplaced()
+void TestConvertCli::refusesAnOutputAlreadyTaken()
 {
-    QVERIFY(QDir(m_dir->path()).mkpath("one"));
-    QVERIFY(QDir(m_dir->path()).mkpath("two"));
-    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    // The first input keeps its output; a later one that would write it fails, also when quiet, and the
+    // output folder is made as mkdir -p makes it.
     write("one/a.json", R"({"first":1})");
     write("two/a.json", R"({"second":2})");
     write("b.json", R"({"b":3})");
-    const Outcome outcome = convert({ "--output-dir", "out", "one/a.json", "b.json", "two/a.json" });
-    QCOMPARE(outcome.exitCode, 0);
+    const Outcome outcome = convert({ "--output-dir", "out/new", "one/a.json", "b.json", "two/a.json", "b.json" });
+    QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err,
-        "zentavo-convert: " + path("two/a.json").toUtf8() + ": its CSV " + path("out/a.csv").toUtf8()
-            + " replaces the one converted from " + path("one/a.json").toUtf8() + "\n");
-    QCOMPARE(readBytes(path("out/a.csv")), QByteArray("second,\r\n2,\r\n"));
-    QCOMPARE(convert({ "--quiet", "--output-dir", "out", "one/a.json", "two/a.json" }).err, QByteArray());
+        "zentavo-convert: two/a.json: not converted: out/new/a.csv is already the output of one/a.json\n"
+        "zentavo-convert: b.json: not converted: out/new/b.csv is already the output of b.json\n");
+    QCOMPARE(readBytes(path("out/new/a.csv")), QByteArray("first,\r\n1,\r\n"));
+    QCOMPARE(readBytes(path("out/new/b.csv")), QByteArray("b,\r\n3,\r\n"));
+    QCOMPARE(convert({ "--quiet", "--output-dir", "out/new", "one/a.json", "two/a.json" }).exitCode, 1);
+    // A related table is an output like any other: one named like another input's is refused.
+    write("orders.json", R"([{"items":[{"n":1}]}])");
+    write("orders.items.json", R"([{"x":1}])");
+    for (const QString jobs : { "1", "2" }) {
+        const Outcome related
+            = convert({ "--table", "--arrays", "tables", "--jobs", jobs, "orders.json", "orders.items.json" });
+        QCOMPARE(related.exitCode, 1);
+        QCOMPARE(related.err,
+            "zentavo-convert: orders.json: 1 related table: orders.items.csv\n"
+            "zentavo-convert: orders.items.json: not converted: orders.items.csv is already the output of "
+            "orders.json\n");
+        QCOMPARE(readBytes(path("orders.items.csv")), QByteArray("_row,_parent,items.#,n\r\n1,1,1,1\r\n"));
+    }
+    // The same for workbooks.
+    const Outcome workbooks = convert({ "--xlsx", "--output-dir", "books", "one/a.json", "two/a.json" });
+    QCOMPARE(workbooks.exitCode, 1);
+    QCOMPARE(workbooks.err,
+        "zentavo-convert: two/a.json: not converted: books/a.xlsx is already the output of one/a.json\n");
 }
 
 void TestConvertCli::showsProgressOnTerminal_data()
@@ -402,7 +419,7 @@ void TestConvertCli::fullDiskFailsThatFileOnly()
     write("small.json", R"({"b":2})");
     const Outcome outcome = convert({ "big.json", "small.json" }, [] { limitFileSize(100 * 1024); });
     QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err, "zentavo-convert: Cannot write \"" + path("big.csv").toUtf8() + "\": File too large\n");
+    QCOMPARE(outcome.err, "zentavo-convert: Cannot write \"" + QByteArray("big.csv") + "\": File too large\n");
     QCOMPARE(readBytes(path("big.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
     QCOMPARE(
@@ -428,7 +445,7 @@ void TestConvertCli::outOfMemoryNamesTheFile()
         setrlimit(RLIMIT_AS, &limit);
     });
     QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err, "zentavo-convert: Cannot convert \"" + path("huge.json").toUtf8() + "\": out of memory\n");
+    QCOMPARE(outcome.err, "zentavo-convert: Cannot convert \"" + QByteArray("huge.json") + "\": out of memory\n");
     QVERIFY(!QFile::exists(path("huge.csv")));
     QCOMPARE(readBytes(path("small.csv")), QByteArray("b,\r\n2,\r\n"));
 #endif
@@ -442,8 +459,7 @@ void TestConvertCli::writesTables()
     const Outcome outcome = convert({ "--table", "--key-separator", "/", "--bom", "records.json", "broken.json" });
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err,
-        "zentavo-convert: Cannot convert \"" + path("broken.json").toUtf8()
-            + "\": line 2, column 6: expected a value\n");
+        "zentavo-convert: Cannot convert \"" + QByteArray("broken.json") + "\": line 2, column 6: expected a value\n");
     QCOMPARE(readBytes(path("records.csv")),
         QByteArray("\xEF\xBB\xBFid,tags/1,tags/2,who/name,extra\r\n"
                    "1,a,b,\"Smith, John\",\r\n2,,,,\r\n"));
@@ -462,15 +478,14 @@ void TestConvertCli::findsRecordsInsideAnObject()
     // Said on standard error, where the records came from inside an object.
     const Outcome found = convert({ "--table", "page.json", "lines.json" });
     QCOMPARE(found.exitCode, 0);
-    QCOMPARE(found.err, "zentavo-convert: " + path("page.json").toUtf8() + ": 2 records found at /results\n");
+    QCOMPARE(found.err, "zentavo-convert: " + QByteArray("page.json") + ": 2 records found at /results\n");
     QCOMPARE(readBytes(path("page.csv")), table);
     QCOMPARE(readBytes(path("lines.csv")), table);
     QCOMPARE(convert({ "--table", "--quiet", "page.json" }).err, QByteArray());
     // Named by the user: nothing to say; a file with nothing there fails and keeps its earlier CSV.
     const Outcome named = convert({ "--table", "--records", "/results", "page.json", "lines.json" });
     QCOMPARE(named.exitCode, 1);
-    QCOMPARE(
-        named.err, "zentavo-convert: Cannot convert \"" + path("lines.json").toUtf8() + "\": nothing at /results\n");
+    QCOMPARE(named.err, "zentavo-convert: Cannot convert \"" + QByteArray("lines.json") + "\": nothing at /results\n");
     QCOMPARE(readBytes(path("page.csv")), table);
     QCOMPARE(readBytes(path("lines.csv")), table);
     // The whole value: the rule for values as they are.
@@ -489,11 +504,11 @@ void TestConvertCli::findsRecordsInsideAnObject()
     const Outcome passed = convert({ "--table", "tweets.json", "empty.json" });
     QCOMPARE(passed.exitCode, 0);
     QCOMPARE(passed.err,
-        "zentavo-convert: " + path("tweets.json").toUtf8() + ": 2 records found at /data (also at /includes/users: 3)\n"
-            + "zentavo-convert: " + path("empty.json").toUtf8() + ": no records: the list at /results is empty\n");
+        "zentavo-convert: " + QByteArray("tweets.json") + ": 2 records found at /data (also at /includes/users: 3)\n"
+            + "zentavo-convert: " + QByteArray("empty.json") + ": no records: the list at /results is empty\n");
     const Outcome emptyNamed = convert({ "--table", "--records", "/results", "empty.json" });
     QCOMPARE(emptyNamed.exitCode, 0);
-    QCOMPARE(emptyNamed.err, "zentavo-convert: " + path("empty.json").toUtf8() + ": no records\n");
+    QCOMPARE(emptyNamed.err, "zentavo-convert: " + QByteArray("empty.json") + ": no records\n");
     QCOMPARE(readBytes(path("empty.csv")), QByteArray());
     // Records keyed by ever new names fail at the record over the column limit, keeping the earlier CSV,
     // and the way out works.
@@ -502,7 +517,7 @@ void TestConvertCli::findsRecordsInsideAnObject()
     const Outcome wide = convert({ "--table", "--max-columns", "2", "users.json" });
     QCOMPARE(wide.exitCode, 1);
     QCOMPARE(wide.err,
-        "zentavo-convert: Cannot convert \"" + path("users.json").toUtf8()
+        "zentavo-convert: Cannot convert \"" + QByteArray("users.json")
             + "\": record 3 makes more than 2 columns; the first over them is \"cy.age\"; --records '/*' takes "
               "each member as a record, with its name\n");
     QCOMPARE(readBytes(path("users.csv")), QByteArray("earlier"));
@@ -524,11 +539,11 @@ void TestConvertCli::warnsOfWhatTheTableChanged()
     QCOMPARE(outcome.exitCode, 0);
     const QByteArray program = "zentavo-convert: ";
     QCOMPARE(outcome.err,
-        program + path("run.json").toUtf8()
+        program + QByteArray("run.json")
             + ": column \"a.b\" got 2 values in record 1; the later was kept (another --key-separator keeps both)\n"
-            + program + path("run.json").toUtf8() + ": line 1, column 28: a lone surrogate was written as U+FFFD\n"
-            + program + path("twice.json").toUtf8() + ": column \"a\" got 2 values in record 1; the later was kept\n"
-            + program + path("empty.json").toUtf8() + ": no records\n");
+            + program + QByteArray("run.json") + ": line 1, column 28: a lone surrogate was written as U+FFFD\n"
+            + program + QByteArray("twice.json") + ": column \"a\" got 2 values in record 1; the later was kept\n"
+            + program + QByteArray("empty.json") + ": no records\n");
     QCOMPARE(readBytes(path("run.csv")), QByteArray("a.b,c,f\r\n2,x\xEF\xBF\xBD,'=1+2\r\n"));
     QCOMPARE(readBytes(path("empty.csv")), QByteArray());
     QCOMPARE(convert(QStringList { "--table", "--quiet" } + files).err, QByteArray());
@@ -541,7 +556,7 @@ void TestConvertCli::writesRelatedTables()
     const Outcome tables = convert({ "--table", "--arrays", "tables", "orders.json" });
     QCOMPARE(tables.exitCode, 0);
     QCOMPARE(tables.err,
-        "zentavo-convert: " + path("orders.json").toUtf8()
+        "zentavo-convert: " + QByteArray("orders.json")
             + ": 3 related tables: orders.items.csv, orders.items.parts.csv, orders.a_b.csv\n");
     QCOMPARE(readBytes(path("orders.csv")), QByteArray("_row,id\r\n1,1\r\n2,2\r\n"));
     QCOMPARE(readBytes(path("orders.items.csv")), QByteArray("_row,_parent,items.#,sku\r\n1,1,1,A\r\n"));
@@ -559,7 +574,7 @@ void TestConvertCli::writesRelatedTables()
     const Outcome workbook = convert({ "--xlsx", "--arrays", "tables", "orders.json" });
     QCOMPARE(workbook.exitCode, 0);
     QCOMPARE(workbook.err,
-        "zentavo-convert: " + path("orders.json").toUtf8()
+        "zentavo-convert: " + QByteArray("orders.json")
             + ": 3 related tables: sheet \"items\", sheet \"items.parts\", sheet \"a_b\"\n");
     const XlsxReader book(path("orders.xlsx"));
     QCOMPARE(book.sheetNames(), QStringList({ "Records", "items", "items.parts", "a_b" }));
@@ -575,11 +590,11 @@ void TestConvertCli::writesRelatedTables()
     for (int item = 1; item <= 51; ++item)
         wide += QByteArray(item > 1 ? "," : "") + R"({"n":1})";
     write("wide.json", wide + "]}]");
-    const QByteArray wideFile = "zentavo-convert: " + path("wide.json").toUtf8();
+    const QByteArray wideFile = "zentavo-convert: " + QByteArray("wide.json");
     QCOMPARE(convert({ "--table", "wide.json" }).err,
         wideFile + ": the list \"items\" adds 51 columns; --arrays tables puts it in a table of its own\n");
     QCOMPARE(convert({ "--table", "--max-columns", "10", "wide.json" }).err,
-        "zentavo-convert: Cannot convert \"" + path("wide.json").toUtf8()
+        "zentavo-convert: Cannot convert \"" + QByteArray("wide.json")
             + "\": record 1 makes more than 10 columns; the first over them is \"items.11.n\"; --arrays tables puts "
               "it in a table of its own\n");
     QCOMPARE(convert({ "--table", "--max-columns", "10", "--arrays", "tables", "wide.json" }).err,
@@ -629,31 +644,33 @@ void TestConvertCli::convertsFolders()
         write(name, R"({"a":1)"); // each warns, which names the files in the order converted
     write("single.json", R"({"b":2})");
     const QList<QByteArray> order { "d/A.json", "d/b.json", "d/sub/c.json", "d/Sub2/F.JSON", "d/sub/deeper/e.json" };
-    QVERIFY(QDir(m_dir->path()).mkpath("out"));
-    // A file named again after its folder: its CSV replaces the one the folder gave, and is said to.
+    // The folder keeps its name and its tree below the output folder, as cp -r keeps them; a file named
+    // one by one goes straight into it. Files are named as they were given.
     const Outcome intoFolder = convert({ "--output-dir", "out", "empty", "d/", "single.json", "d/b.json" });
     QCOMPARE(intoFolder.exitCode, 0);
     const QByteArray emptyWarning
-        = "zentavo-convert: " + path("empty").toUtf8() + ": no JSON files in this folder or its subfolders\n";
+        = "zentavo-convert: " + QByteArray("empty") + ": no JSON files in this folder or its subfolders\n";
     QByteArray expected = emptyWarning;
-    for (const QByteArray& name : order)
-        expected += "zentavo-convert: " + path(name).toUtf8()
+    for (const QByteArray& name : order + QList<QByteArray> { "d/b.json" })
+        expected += "zentavo-convert: " + name
             + ": the JSON is malformed at line 1, column 7: the file ends inside a value (converted leniently)\n";
-    expected += "zentavo-convert: " + path("d/b.json").toUtf8()
-        + ": the JSON is malformed at line 1, column 7: " + "the file ends inside a value (converted leniently)\n";
-    expected += "zentavo-convert: " + path("d/b.json").toUtf8() + ": its CSV " + path("out/b.csv").toUtf8()
-        + " replaces the one converted from " + path("d/b.json").toUtf8() + "\n";
     QCOMPARE(intoFolder.err, expected);
-    QCOMPARE(QDir(path("out")).entryList(QDir::Files),
-        QStringList({ "A.csv", "b.csv", "c.csv", "e.csv", "F.csv", "single.csv" }));
-    QCOMPARE(readBytes(path("out/F.csv")), readBytes(path("out/A.csv")));
+    QStringList tree;
+    QDirIterator files(path("out"), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        tree << QDir(path("out")).relativeFilePath(files.next());
+    tree.sort();
+    QCOMPARE(tree,
+        QStringList(
+            { "b.csv", "d/A.csv", "d/Sub2/F.csv", "d/b.csv", "d/sub/c.csv", "d/sub/deeper/e.csv", "single.csv" }));
+    QCOMPARE(readBytes(path("out/d/Sub2/F.csv")), readBytes(path("out/d/A.csv")));
 
     // Beside: each CSV in its input's folder.
     const Outcome beside = convert({ "--quiet", "d" });
     QCOMPARE(beside.exitCode, 0);
     QCOMPARE(beside.err, QByteArray());
     for (const char* csv : { "d/A.csv", "d/b.csv", "d/sub/c.csv", "d/sub/deeper/e.csv", "d/Sub2/F.csv" })
-        QCOMPARE(readBytes(path(csv)), readBytes(path("out/A.csv")));
+        QCOMPARE(readBytes(path(csv)), readBytes(path("out/d/A.csv")));
     QVERIFY(!QFile::exists(path("d/notes.csv")) && !QFile::exists(path("d/~draft.csv")));
 
     // Only folders without JSON files: said, and nothing failed.
@@ -699,10 +716,11 @@ void TestConvertCli::severalAtOnceShowWhatOneAtATimeShows()
                 oneAtATime = outcome;
                 csvs = written;
                 QCOMPARE(outcome.exitCode, 1);
+                // The first of two inputs with one output keeps it.
                 QCOMPARE(written.value("s07.csv"),
-                    layout.isEmpty() ? QByteArray("again,\r\ntrue,\r\n") : QByteArray("again\r\ntrue\r\n"));
-                QVERIFY(written.value("large.csv").contains("m29999"));
-                QCOMPARE(outcome.err.count('\n'), layout.isEmpty() ? 66 : 4);
+                    layout.isEmpty() ? QByteArray("at,n,\r\n7,00,7,\r\n") : QByteArray("at,n\r\n7:00,7\r\n"));
+                QVERIFY(written.value("large.csv").contains("n29999"));
+                QCOMPARE(outcome.err.count('\n'), layout.isEmpty() ? 65 : 4);
                 continue;
             }
             QCOMPARE(outcome.err, oneAtATime.err);

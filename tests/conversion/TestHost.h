@@ -18,6 +18,7 @@ public:
     QString folder;
     Main::CsvOptions csv;
     Main::StandardStreams streams; // none unless a test gives them
+    bool refuse = true; // see refusesTakenOutputs()
 
     QStringList started; // "number/count path" of every file started
     QList<double> progress; // of the run and of its files, in the order told
@@ -38,6 +39,7 @@ public:
     Main::SaveChoice saveChoice() const override { return save; }
     QString folderText() const override { return folder; }
     Main::StandardStreams standardStreams() override { return streams; }
+    bool refusesTakenOutputs() const override { return refuse; }
 
     void fileStarted(int number, int count, const QString& inputPath) override
     {

@@ -71,6 +71,8 @@ class TestConversionRun : public QObject
 
 private slots:
     void init();
+    void takenOutputsAsTheWindowTakesThem_data();
+    void takenOutputsAsTheWindowTakesThem();
     void emptyListShowsMessage();
     void missingFolderShowsMessage();
     void beyondInputIgnoresFolderText();
@@ -695,10 +697,10 @@ void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells_data()
     QTest::addColumn<CsvLayout>("layout");
     QTest::addColumn<int>("failures");
     // The missing file; the file that is not strict JSON (read leniently in two lines); the CSV over its
-    // input (a workbook's name differs).
-    QTest::newRow("two lines") << CsvLayout::TwoLines << 2;
-    QTest::newRow("table") << CsvLayout::Table << 3;
-    QTest::newRow("workbook") << CsvLayout::Workbook << 2;
+    // input (a workbook's name differs); the later of two files naming one output.
+    QTest::newRow("two lines") << CsvLayout::TwoLines << 3;
+    QTest::newRow("table") << CsvLayout::Table << 4;
+    QTest::newRow("workbook") << CsvLayout::Workbook << 3;
 }
 
 void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells()
@@ -772,15 +774,54 @@ void TestConversionRun::severalAtOnceTellWhatOneAtATimeTells()
     };
     QCOMPARE(shown(severalOutput, "several.xlsx"), shown(oneOutput, "one.xlsx"));
     QVERIFY(shown(oneOutput, "one.xlsx").contains("v2093"));
-    // The later of two files naming one output is the one left, and no temporary file is.
+    // The first of two files naming one output is the one left (the later fails), and no temporary file is.
     const QMap<QString, QByteArray> severalFiles = outputsUnder(m_dir->path());
-    QVERIFY(severalFiles.value(layout == CsvLayout::Workbook ? "in/twice.xlsx" : "in/twice.csv").contains("second"));
+    QVERIFY(severalFiles.value(layout == CsvLayout::Workbook ? "in/twice.xlsx" : "in/twice.csv").contains("first"));
     QCOMPARE(severalFiles, oneFiles);
     // Without pauses, and counting the files done instead of each file's progress.
     QVERIFY(severalAtOnce.pauses.isEmpty());
     QCOMPARE(oneAtATime.pauses.size(), items.size());
     QVERIFY(oneAtATime.done.isEmpty());
     QCOMPARE(severalAtOnce.done.constLast(), QStringLiteral("%1/%1").arg(items.size()));
+}
+
+void TestConversionRun::takenOutputsAsTheWindowTakesThem_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("several at once") << 3;
+}
+
+void TestConversionRun::takenOutputsAsTheWindowTakesThem()
+{
+    // The later of two files with one output replaces the earlier, as the window always had it; where
+    // related tables are involved, on either side, the later is refused instead.
+    QFETCH(int, jobs);
+    m_host.refuse = false;
+    m_host.save = SaveChoice::ToFolder;
+    m_host.folder = path("out");
+    QVERIFY(QDir().mkpath(m_host.folder));
+    m_host.csv.layout = CsvLayout::Table;
+    m_host.csv.listsAsTables = true;
+    m_host.items = { write("one/a.json", R"({"first":1})"), write("two/a.json", R"({"second":2})"),
+        write("one/b.json", R"([{"l":[{"n":1}]}])"), write("two/b.json", R"({"plain":3})"),
+        write("one/c.json", R"({"c":5})"), write("two/c.json", R"([{"l":[{"n":6}]}])") };
+    ConversionRun run(m_host);
+    run.setJobs(jobs);
+    const RunSummary summary = run.run();
+    QCOMPARE(summary.failed, 2);
+    QCOMPARE(readBytes(path("out/a.csv")), QByteArray("_row,second\r\n1,2\r\n"));
+    QCOMPARE(readBytes(path("out/b.csv")), QByteArray("_row\r\n1\r\n"));
+    QCOMPARE(readBytes(path("out/b.l.csv")), QByteArray("_row,_parent,l.#,n\r\n1,1,1,1\r\n"));
+    QCOMPARE(readBytes(path("out/c.csv")), QByteArray("_row,c\r\n1,5\r\n"));
+    QStringList errors;
+    for (const ErrorReport& report : std::as_const(m_host.errors))
+        errors << report.description;
+    QCOMPARE(errors,
+        QStringList({ path("two/b.json") + ": not converted: " + path("out/b.csv") + " is already the output of "
+                + path("one/b.json"),
+            path("two/c.json") + ": not converted: " + path("out/c.csv") + " is already the output of "
+                + path("one/c.json") }));
 }
 
 void TestConversionRun::stopWhileSeveralAreUnderWay()
