@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -52,6 +53,8 @@ private slots:
     void warnsOfWhatIsTrueOfAFile_data();
     void warnsOfWhatIsTrueOfAFile();
     void refusesAnOutputAlreadyTaken();
+    void keepsFolderTrees_data();
+    void keepsFolderTrees();
     void writesTables();
     void findsRecordsInsideAnObject();
     void warnsOfWhatTheTableChanged();
@@ -335,16 +338,23 @@ void TestConvertCli::refusesAnOutputAlreadyTaken()
 void TestConvertCli::showsProgressOnTerminal_data()
 {
     QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QByteArrayList>("lines");
-    QTest::newRow("one at a time") << "1"
+    QTest::newRow("one at a time") << "1" << QStringList { "a.json", "gone.json" }
                                    << QByteArrayList { "\rfile 1 of 2, a.json, 100%", "\rfile 2 of 2, gone.json, 0%" };
-    QTest::newRow("two at once") << "2" << QByteArrayList { "\r2 of 2 files done" };
+    QTest::newRow("two at once") << "2" << QStringList { "a.json", "gone.json" }
+                                 << QByteArrayList { "\r2 of 2 files done" };
+    // One file is converted alone, whatever the jobs: its own progress shows.
+    QTest::newRow("one file, several jobs")
+        << "4" << QStringList { "a.json" }
+        << QByteArrayList { "\rfile 1 of 1, a.json, 0%", "\rfile 1 of 1, a.json, 100%" };
 }
 
 void TestConvertCli::showsProgressOnTerminal()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QString, jobs);
+    QFETCH(QStringList, files);
     QFETCH(QByteArrayList, lines);
     // Standard error on a pseudo-terminal: the progress line is drawn and cleared in place.
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -359,9 +369,10 @@ void TestConvertCli::showsProgressOnTerminal()
         if (fd >= 0)
             ::dup2(fd, STDERR_FILENO);
     });
-    process.start(QStringLiteral(ZENTAVO_CONVERT), { "--jobs", jobs, "a.json", "gone.json" });
+    process.start(QStringLiteral(ZENTAVO_CONVERT), QStringList { "--jobs", jobs } + files);
     QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 1);
+    const bool failing = files.contains("gone.json");
+    QCOMPARE(process.exitCode(), failing ? 1 : 0);
     QByteArray shown;
     ::fcntl(terminal, F_SETFL, O_NONBLOCK);
     char buffer[4096];
@@ -370,7 +381,8 @@ void TestConvertCli::showsProgressOnTerminal()
     ::close(terminal);
     for (const QByteArray& line : lines)
         QVERIFY2(shown.contains(line), shown);
-    QVERIFY2(shown.contains("zentavo-convert: Cannot read"), shown);
+    QVERIFY2(!shown.contains("file 0 of 0"), shown);
+    QCOMPARE(shown.contains("zentavo-convert: Cannot read"), failing);
     QCOMPARE(readBytes(path("a.csv")), QByteArray("a,\r\n1,\r\n"));
 #else
     QSKIP("pseudo-terminals are a Unix facility");
@@ -629,6 +641,57 @@ void TestConvertCli::relatedTablesAreOneSet()
 #else
     QSKIP("the file size limit is a Unix facility");
 #endif
+}
+
+void TestConvertCli::keepsFolderTrees_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("two lines") << QStringList {} << ".csv";
+    QTest::newRow("table") << QStringList { "--table" } << ".csv";
+    QTest::newRow("workbook") << QStringList { "--xlsx" } << ".xlsx";
+}
+
+void TestConvertCli::keepsFolderTrees()
+{
+    // Files of one name in several folders each get their own output, the same whatever the jobs; a FIFO
+    // among them is skipped, not waited on.
+    QFETCH(QStringList, layout);
+    QFETCH(QString, extension);
+    const QStringList inputs { "t/package.json", "t/x/package.json", "t/y/package.json", "t/y/z/package.json" };
+    for (qsizetype at = 0; at < inputs.size(); ++at)
+        write(inputs[at], QStringLiteral(R"({"at":"place%1"})").arg(at).toUtf8());
+#ifdef Q_OS_UNIX
+    QVERIFY(::mkfifo(QFile::encodeName(path("t/x/p.json")).constData(), 0600) == 0);
+#endif
+    QMap<QString, QByteArray> first;
+    for (const QString jobs : { "1", "" }) {
+        QDir(path("out")).removeRecursively();
+        const Outcome outcome = convert(layout + (jobs.isEmpty() ? QStringList {} : QStringList { "--jobs", jobs })
+            + QStringList { "--output-dir", "out", "t" });
+        QCOMPARE(outcome.exitCode, 0);
+#ifdef Q_OS_UNIX
+        QCOMPARE(outcome.err, QByteArray("zentavo-convert: t/x/p.json: skipped: a FIFO\n"));
+#endif
+        QMap<QString, QByteArray> written;
+        QDirIterator files(path("out"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            // A workbook's other parts hold the time it was written.
+            written.insert(QDir(path("out")).relativeFilePath(file),
+                extension == ".xlsx" ? XlsxReader(file).member("xl/worksheets/sheet1.xml") : readBytes(file));
+        }
+        QStringList expected;
+        for (const QString& input : inputs)
+            expected << input.chopped(5) + extension;
+        QCOMPARE(written.keys(), expected);
+        for (qsizetype at = 0; at < inputs.size(); ++at)
+            QVERIFY(written.value(inputs[at].chopped(5) + extension).contains("place" + QByteArray::number(at)));
+        if (jobs == "1")
+            first = written;
+        else
+            QCOMPARE(written, first);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConvertCli)
