@@ -179,6 +179,11 @@ int runConvertCommand(const QStringList& arguments)
                        "the key separator: \"items\"), the record's other fields repeated on each; a record whose "
                        "list is empty or missing keeps one row."),
         QStringLiteral("KEY"));
+    const QCommandLineOption combineOption(QStringLiteral("combine"),
+        QStringLiteral("With --table or --xlsx: the records of every file, in the order given, into one table at OUT "
+                       "(\"-\": standard output), its first column _file naming each record's file (after _row with "
+                       "--arrays tables). A file that fails is left out; the others' table is written."),
+        QStringLiteral("OUT"));
     const QCommandLineOption guardOption(QStringLiteral("guard-formulas"),
         QStringLiteral("With --table: a text field starting with =, +, -, @, a tab or CR is written after a \"'\", "
                        "so that a spreadsheet does not run it as a formula."));
@@ -202,6 +207,7 @@ int runConvertCommand(const QStringList& arguments)
     parser.addOption(maxColumnsOption);
     parser.addOption(arraysOption);
     parser.addOption(unwindOption);
+    parser.addOption(combineOption);
     parser.addOption(guardOption);
     parser.addOption(bomOption);
     parser.addOption(jobsOption);
@@ -306,6 +312,19 @@ int runConvertCommand(const QStringList& arguments)
             return failUsage(QStringLiteral("--unwind takes the key of a list, such as items"));
         options.csv.unwind = parser.value(unwindOption);
     }
+    if (parser.isSet(combineOption)) {
+        if (!records)
+            return failUsage(QStringLiteral("--combine goes with --table or --xlsx"));
+        if (parser.isSet(outputOption))
+            return failUsage(QStringLiteral("--combine names the one file written; leave out --output-dir"));
+        const QString target = parser.value(combineOption);
+        if (target.isEmpty())
+            return failUsage(QStringLiteral("--combine takes the file to write, such as all.csv"));
+        if (target == Main::standardStreamItem && options.csv.listsAsTables && !workbook)
+            return failUsage(QStringLiteral(
+                "--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them"));
+        options.csv.combineInto = target;
+    }
     if (parser.isSet(guardOption) && !parser.isSet(tableOption))
         return failUsage(QStringLiteral("--guard-formulas goes with --table"));
     options.csv.guardFormulas = parser.isSet(guardOption);
@@ -324,7 +343,9 @@ int runConvertCommand(const QStringList& arguments)
 
     QFile standardInput;
     QFile standardOutput;
-    if (inputs.contains(Main::standardStreamItem)) {
+    const bool toStandardOutput = options.csv.combineInto ? *options.csv.combineInto == Main::standardStreamItem
+                                                          : inputs.contains(Main::standardStreamItem);
+    if (inputs.contains(Main::standardStreamItem) || toStandardOutput) {
 #ifdef Q_OS_WIN
         // The bytes as they are: no line-end translation either way.
         _setmode(_fileno(stdin), _O_BINARY);
@@ -333,7 +354,7 @@ int runConvertCommand(const QStringList& arguments)
         if (!standardInput.open(stdin, QIODevice::ReadOnly) || !standardOutput.open(stdout, QIODevice::WriteOnly))
             return failUsage(QStringLiteral("the standard streams cannot be opened"));
         // A workbook's bytes would only garble the terminal.
-        if (workbook && isatty(fileno(stdout)) != 0)
+        if (workbook && toStandardOutput && isatty(fileno(stdout)) != 0)
             return failUsage(QStringLiteral("a workbook is not written to a terminal; redirect standard output"));
         options.standardStreams = { &standardInput, &standardOutput };
     }

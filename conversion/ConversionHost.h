@@ -43,6 +43,9 @@ struct CsvOptions
     bool listsAsTables = false;
     // A list whose elements each get a row (its key, names joined with the key separator); none: no list.
     std::optional<QString> unwind;
+    // Every file's records into one table at this path (a table layout's; "-": the standard output, for
+    // CSV), each row naming its file; none: a table per file.
+    std::optional<QString> combineInto;
 };
 
 // What a user can do about a table that is too wide, in the words of the host that offers it.

@@ -14,6 +14,7 @@
 #include "TableDevices.h"
 #include "WorkbookTarget.h"
 
+#include "table/CombinedTables.h"
 #include "table/GroupedDigits.h"
 #include "table/TableBuilder.h"
 #include "table/TableLayout.h"
@@ -277,7 +278,10 @@ RunSummary ConversionRun::run()
         m_host.refusesTakenOutputs() ? OutputClaims::Rule::RefuseTaken : OutputClaims::Rule::RefuseTakenSets);
     m_claims = &claims;
     const auto unclaimed = qScopeGuard([this] { m_claims = nullptr; });
-    if (m_jobs > 1 && fileCount > 1) {
+    if (options.combineInto) {
+        m_claims = nullptr; // one output, written once
+        combineFiles(fileCount, delimiter, options, summary);
+    } else if (m_jobs > 1 && fileCount > 1) {
         const auto convertOne = [&](ConversionHost& fileHost, int number) {
             ConversionRun file(fileHost);
             file.m_maxTextLength = m_maxTextLength;
@@ -311,6 +315,113 @@ ErrorTrap ConversionRun::trapFor(const QString& location)
     return ErrorTrap(location, [this](const ErrorReport& report) { m_host.reportError(report); });
 }
 
+std::optional<QString> ConversionRun::takeFile(ErrorTrap& trap, int number, int fileCount)
+{
+    QString inputPath;
+    // The item is taken first, so that the start can name it; its statement keeps its number.
+    const bool taken = trap.at(takeInputPath, [&] {
+        if (number > m_host.itemCount())
+            throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+        inputPath = m_host.itemText(number);
+    });
+    trap.at(announceFile, [&] { m_host.fileStarted(number, fileCount, inputPath); });
+    if (!taken)
+        return std::nullopt;
+    trap.at(showFileProgress, [&] { m_host.runProgressed(100.0 * number / m_host.itemCount()); });
+    trap.at(showFileName, [&] { m_host.captionChanged(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
+    trap.at(yieldOnce, [&] { m_host.yield(); });
+    trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
+    return inputPath;
+}
+
+void ConversionRun::combineFiles(
+    int fileCount, const QString& delimiter, const CsvOptions& options, RunSummary& summary)
+{
+    ErrorTrap trap = trapFor(runLocation);
+    const StandardStreams streams = m_host.standardStreams();
+    const QString outputPath = *options.combineInto;
+    const bool toStream = outputPath == standardStreamItem && streams.output;
+    const bool workbook = options.layout == CsvLayout::Workbook;
+    // Rows wait in temporary files beside the output, on the disk that will hold it.
+    const Table::ScratchFactory scratch = temporaryScratch(toStream ? QString() : QFileInfo(outputPath).absolutePath());
+    Table::TableOptions table = tableOptions(options);
+    if (!workbook) {
+        table.delimiter = delimiter.toStdString();
+        table.guardFormulas = options.guardFormulas;
+    }
+    Table::CombinedTables combined(
+        table, scratch, workbook ? Table::TableBuilder::Rows::Cells : Table::TableBuilder::Rows::Csv);
+    for (int number = 1; number <= fileCount; ++number) {
+        const std::optional<QString> taken = takeFile(trap, number, fileCount);
+        if (!taken) {
+            ++summary.failed;
+            continue;
+        }
+        const QString& inputPath = *taken;
+        const bool standard = streams.input && inputPath == standardStreamItem;
+        QFile file;
+        QIODevice* input = openTableInput(FileSource { inputPath, standard ? streams.input : nullptr }, file);
+        ConvertedFile converted { inputPath, outputPath, std::nullopt, {}, {} };
+        const bool added = input && trap.at(convertInput, namingFile(inputPath, [&] {
+            try {
+                readRecords(
+                    *input, inputPath, table, converted,
+                    [&](Table::InputBytes& in, const Table::TableOptions&, const Table::ProgressFunction& progress) {
+                        return combined.add(in, inputPath.toStdString(), progress);
+                    },
+                    !workbook);
+            } catch (const FileError& error) {
+                // The others' table is written all the same.
+                throw FileError(QString::fromUtf8(error.what()) + QStringLiteral("; left out of ") + outputPath);
+            }
+        }));
+        if (!added) {
+            ++summary.failed;
+            continue;
+        }
+        ++summary.converted;
+        m_host.fileConverted(converted);
+    }
+
+    ConvertedFile result { outputPath, outputPath, std::nullopt, {}, {} };
+    for (const Table::TableWarning& warning : combined.warnings())
+        result.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
+    const bool written = workbook
+        ? trap.at(writeOutput,
+            namingFile(outputPath,
+                [&] {
+                    WorkbookTarget output(outputPath, toStream ? streams.output : nullptr);
+                    output.open();
+                    Workbook::WorkbookWriter writer(QFile::encodeName(output.temporaryPath()).toStdString(),
+                        QFile::encodeName(toStream ? QString() : QFileInfo(outputPath).absolutePath()).toStdString());
+                    try {
+                        combined.finish(writer, [&](const std::string& name) -> Table::RowSink& {
+                            result.relatedTables
+                                << QStringLiteral("sheet \"%1\"").arg(QString::fromStdString(writer.startTable(name)));
+                            return writer;
+                        });
+                        writer.close();
+                    } catch (const Workbook::WorkbookError& error) {
+                        throw FileError(cannotWrite(output.target(), QString::fromUtf8(error.what())));
+                    }
+                    commitOutput(output);
+                }))
+        : trap.at(writeOutput, namingFile(outputPath, [&] {
+              CsvTarget output(outputPath, toStream ? streams.output : nullptr);
+              output.open();
+              if (options.byteOrderMark)
+                  writeAll(output.device(), QByteArrayView("\xEF\xBB\xBF"), output.target());
+              RelatedFiles related(outputPath, options.byteOrderMark);
+              DeviceOutput out(output.device(), output.target());
+              combined.finish(out, [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
+              for (const QString& path : related.paths())
+                  result.relatedTables << QFileInfo(path).fileName();
+              commitOutput(output, &related);
+          }));
+    if (written && (!result.notes.isEmpty() || !result.relatedTables.isEmpty()))
+        m_host.fileConverted(result);
+}
+
 bool ConversionRun::convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options)
 {
     // Later files' claims wait for this one, however it ends.
@@ -320,21 +431,10 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
     });
     m_fileNumber = number;
     ErrorTrap trap = trapFor(runLocation);
-    QString& inputPath = m_inputPath;
-    inputPath.clear();
-    // The item is taken first, so that the start can name it; its statement keeps its number.
-    const bool taken = trap.at(takeInputPath, [&] {
-        if (number > m_host.itemCount())
-            throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
-        inputPath = m_host.itemText(number);
-    });
-    trap.at(announceFile, [&] { m_host.fileStarted(number, fileCount, inputPath); });
+    const std::optional<QString> taken = takeFile(trap, number, fileCount);
     if (!taken)
         return false;
-    trap.at(showFileProgress, [&] { m_host.runProgressed(100.0 * number / m_host.itemCount()); });
-    trap.at(showFileName, [&] { m_host.captionChanged(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
-    trap.at(yieldOnce, [&] { m_host.yield(); });
-    trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
+    const QString& inputPath = m_inputPath = *taken;
 
     const StandardStreams streams = m_host.standardStreams();
     const bool standard = streams.input && streams.output && inputPath == standardStreamItem;

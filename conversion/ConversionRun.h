@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QFile;
@@ -47,6 +48,10 @@ public:
 private:
     ErrorTrap trapFor(const QString& location);
     bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
+    // Takes item `number`, announcing it; none when that failed.
+    std::optional<QString> takeFile(ErrorTrap& trap, int number, int fileCount);
+    // Every file's records into the one table options.combineInto names.
+    void combineFiles(int fileCount, const QString& delimiter, const CsvOptions& options, RunSummary& summary);
     // Opens the CSV and starts it with the byte-order mark when asked.
     bool openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOptions& options);
     // Puts a CSV or a workbook in place, once claimed.

@@ -16,12 +16,8 @@ bool isRecordsPointer(const std::string& pointer)
     return parsePointer(pointer).has_value();
 }
 
-namespace {
-
-// Reads the records and hands the finished table to `finish`.
-template <typename Finish>
-TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
-    const ScratchFactory& scratch, const ProgressFunction& progress, Finish finish)
+TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
+    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish)
 {
     Utf8Input text(in);
     // Progress counts the input's own bytes, whatever their encoding.
@@ -47,19 +43,17 @@ TableSummary readTable(InputBytes& in, TableBuilder::Rows rows, const TableOptio
     return summary;
 }
 
-} // namespace
-
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress, const RelatedOutput& related)
 {
-    return readTable(in, TableBuilder::Rows::Csv, options, scratch, progress,
+    return readTables(in, TableBuilder::Rows::Csv, options, scratch, progress,
         [&](TableSet& tables) { tables.finish(out, related); });
 }
 
 TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress, const RelatedSink& related)
 {
-    return readTable(in, TableBuilder::Rows::Cells, options, scratch, progress,
+    return readTables(in, TableBuilder::Rows::Cells, options, scratch, progress,
         [&](TableSet& tables) { tables.finish(sink, related); });
 }
 

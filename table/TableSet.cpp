@@ -30,8 +30,8 @@ TableSet::Related& TableSet::related(size_t parent, const std::string& listKey, 
     for (int number = 2; m_relatedByName.contains(unique); ++number)
         unique = name + " (" + std::to_string(number) + ")";
     m_relatedByName.emplace(unique, m_related.size());
-    Related& made
-        = m_related.emplace_back(m_related.size() + 1, parent, unique, m_relatedOptions, m_scratch, rowsKept());
+    Related& made = m_related.emplace_back(
+        m_related.size() + 1, parent, listKey, unique, m_relatedOptions, m_scratch, rowsKept());
     made.table.setName(unique);
     return made;
 }
@@ -84,6 +84,11 @@ void TableSet::dropRows(const Mark& first, const Mark& end)
 void TableSet::recordEnded()
 {
     ++m_recordsEnded;
+    balanceMemory();
+}
+
+void TableSet::balanceMemory()
+{
     if (m_related.empty())
         return;
     const auto held = [](const TableBuilder& table) { return table.heldBytes(); };

@@ -26,6 +26,7 @@ public:
     TableBuilder& records() { return m_records; }
     const TableBuilder& records() const { return m_records; }
     TableBuilder::Rows rowsKept() const { return m_records.rowsKept(); }
+    const std::string& keySeparator() const { return m_options.keySeparator; }
     // The table of the list at `listKey` in the rows of table `parent` (0 the records table, then the
     // related tables in the order made), made at its first use and named `name` ("items.parts"), or, where
     // another list took that name ({"a":{"b":[…]}} and {"a":[{"b":[…]}]}), "name (2)". Throws TableError
@@ -33,6 +34,8 @@ public:
     struct Related;
     Related& related(size_t parent, const std::string& listKey, const std::string& name);
     std::vector<RelatedTable> relatedTables() const;
+    // Every related table, in the order made (parents before their children).
+    std::deque<Related>& allRelated() { return m_related; }
 
     // A data key that is the name of a column the table makes ("_row") is written under another name:
     // the key and a number ("_row.1"), one not taken yet. A warning says so, once a key and table.
@@ -52,6 +55,8 @@ public:
     // first, once they hold more than half the row memory together (the records table keeps its own, as
     // without them).
     void recordEnded();
+    // The memory part of it: related tables' rows go to scratch files once they hold too much.
+    void balanceMemory();
     // Records read: the records table's rows, but where a list was unwound into several rows a record (of
     // those, the ones a repeated name dropped are counted all the same).
     uint64_t recordCount() const
@@ -68,16 +73,18 @@ public:
 
     struct Related
     {
-        Related(size_t index, size_t parent, std::string name, const TableOptions& options,
+        Related(size_t index, size_t parent, std::string listKey, std::string name, const TableOptions& options,
             const ScratchFactory& scratch, TableBuilder::Rows rows)
             : index(index)
             , parent(parent)
+            , listKey(std::move(listKey))
             , name(std::move(name))
             , table(options, scratch, rows)
         {
         }
         size_t index; // what related() takes as a parent
         size_t parent;
+        std::string listKey; // in the parent's rows ("items")
         std::string name;
         TableBuilder table;
     };
@@ -97,5 +104,10 @@ private:
     std::vector<TableWarning> m_warnings;
     uint64_t m_recordsEnded = 0;
 };
+
+// Reads the records of `in` into tables kept as `rows` say and hands them, finished, to `finish` (they may
+// be those of a record array found inside an object); then says what they hold. Throws as writeTable does.
+TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
+    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish);
 
 } // namespace Table

@@ -53,6 +53,7 @@ private slots:
     void warnsOfWhatIsTrueOfAFile_data();
     void warnsOfWhatIsTrueOfAFile();
     void refusesAnOutputAlreadyTaken();
+    void combinesFiles();
     void keepsFolderTrees_data();
     void keepsFolderTrees();
     void writesTables();
@@ -216,6 +217,13 @@ void TestConvertCli::usageErrors_data()
         "a.json" } << QByteArray("--unwind makes rows of one list; --arrays tables makes tables of all: choose one");
     QTest::newRow("unwinding nothing") << QStringList { "--table", "--unwind", "", "a.json" }
                                        << QByteArray("--unwind takes the key of a list, such as items");
+    QTest::newRow("combining without the table")
+        << QStringList { "--combine", "all.csv", "a.json" } << QByteArray("--combine goes with --table or --xlsx");
+    QTest::newRow("combining into an output folder") << QStringList { "--table", "--combine", "all.csv", "--output-dir",
+        "out", "a.json" } << QByteArray("--combine names the one file written; leave out --output-dir");
+    QTest::newRow("combined related tables to standard output") << QStringList {
+        "--table", "--arrays", "tables", "--combine", "-", "a.json"
+    } << QByteArray("--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them");
     QTest::newRow("standard input twice")
         << QStringList { "-", "a.json", "-" } << QByteArray("standard input (\"-\") can be read only once");
 }
@@ -641,6 +649,54 @@ void TestConvertCli::relatedTablesAreOneSet()
 #else
     QSKIP("the file size limit is a Unix facility");
 #endif
+}
+
+void TestConvertCli::combinesFiles()
+{
+    // Pages with and without records, JSON Lines beside arrays, a broken page: one table of all but the
+    // broken one, each row naming its file, whatever the jobs.
+    write("pages/p1.json", R"({"page":1,"results":[{"id":1,"items":[{"sku":"a"}]},{"id":2}]})");
+    write("pages/p2.json", R"({"page":2,"results":[]})");
+    write("pages/p3.json", R"({"page":3,"results":[{"id":3,"items":[{"sku":"b"},{"sku":"c"}]}]})");
+    write("pages/p4.json", R"({"page":4,"results":[{"id":)");
+    write("lines.json", "{\"id\":5,\"note\":\"x\"}\n{\"id\":6}\n");
+    const QStringList inputs { "pages", "lines.json" };
+    QByteArray first;
+    for (const QString jobs : { "1", "" }) {
+        const Outcome outcome = convert(QStringList { "--table", "--combine", "all.csv" }
+            + (jobs.isEmpty() ? QStringList {} : QStringList { "--jobs", jobs }) + inputs);
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.err,
+            "zentavo-convert: pages/p1.json: 2 records found at /results\n"
+            "zentavo-convert: pages/p2.json: no records: the list at /results is empty\n"
+            "zentavo-convert: pages/p3.json: 1 record found at /results\n"
+            "zentavo-convert: Cannot convert \"pages/p4.json\": line 1, column 28: the file ends inside a value; left "
+            "out of all.csv\n");
+        QCOMPARE(readBytes(path("all.csv")),
+            QByteArray("_file,id,items.1.sku,items.2.sku,note\r\npages/p1.json,1,a,,\r\npages/p1.json,2,,,\r\n"
+                       "pages/p3.json,3,b,c,\r\nlines.json,5,,,x\r\nlines.json,6,,,\r\n"));
+        if (jobs == "1")
+            first = readBytes(path("all.csv"));
+        else
+            QCOMPARE(readBytes(path("all.csv")), first);
+    }
+    // With related tables: numbered on across the files; committed together.
+    const Outcome tables
+        = convert(QStringList { "--table", "--arrays", "tables", "--quiet", "--combine", "all.csv" } + inputs);
+    QCOMPARE(tables.exitCode, 1);
+    QCOMPARE(readBytes(path("all.csv")),
+        QByteArray("_row,_file,id,note\r\n1,pages/p1.json,1,\r\n2,pages/p1.json,2,\r\n3,pages/p3.json,3,\r\n"
+                   "4,lines.json,5,x\r\n5,lines.json,6,\r\n"));
+    QCOMPARE(
+        readBytes(path("all.items.csv")), QByteArray("_row,_parent,items.#,sku\r\n1,1,1,a\r\n2,3,1,b\r\n3,3,2,c\r\n"));
+    // A workbook, read back; to standard output as CSV.
+    QCOMPARE(convert(QStringList { "--xlsx", "--quiet", "--combine", "all.xlsx" } + inputs).exitCode, 1);
+    const XlsxReader book(path("all.xlsx"));
+    QCOMPARE(book.rows(1).size(), 6);
+    QCOMPARE(book.rows(1).at(4).first(), (XlsxCell { "s", "lines.json" }));
+    const Outcome piped = convert({ "--table", "--combine", "-", "lines.json", "-" }, {}, R"([{"id":9}])");
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, QByteArray("_file,id,note\r\nlines.json,5,x\r\nlines.json,6,\r\n-,9,\r\n"));
 }
 
 void TestConvertCli::keepsFolderTrees_data()

@@ -1,0 +1,153 @@
+#include "CombinedTables.h"
+
+#include <charconv>
+
+namespace Table {
+
+namespace {
+
+constexpr std::string_view fileKey = "_file";
+constexpr std::string_view rowKey = "_row";
+constexpr std::string_view parentKey = "_parent";
+
+// Where each name of `key` ends, taking every key separator in it as one between names: the column's
+// place in the record tree, as near as a header tells it.
+std::vector<size_t> stepEndsOf(std::string_view key, const std::string& separator)
+{
+    std::vector<size_t> ends;
+    for (size_t at = key.find(separator); at != std::string_view::npos; at = key.find(separator, at + 1))
+        ends.push_back(at);
+    ends.push_back(key.size());
+    return ends;
+}
+
+// Hands each row of one input's table to a combined one, the row numbers moved on and, for records, the
+// input's name put first (after "_row").
+class Appender : public RowSink
+{
+public:
+    struct Numbering
+    {
+        uint64_t rowOffset = 0;
+        uint64_t parentOffset = 0;
+    };
+    Appender(TableSet& tables, TableBuilder& target, Numbering numbering, std::string_view fileName,
+        std::string_view fileKeyInData)
+        : m_tables(tables)
+        , m_target(target)
+        , m_numbering(numbering)
+        , m_fileName(fileName)
+        , m_fileKeyInData(fileKeyInData)
+    {
+    }
+    void header(const std::vector<std::string>& keys) override
+    {
+        m_keys = keys;
+        m_steps.clear();
+        for (const std::string& key : keys)
+            m_steps.push_back(stepEndsOf(key, separator()));
+        m_numbered = !keys.empty() && keys.front() == rowKey;
+    }
+    void row(const std::vector<CellView>& cells) override
+    {
+        size_t column = 0;
+        if (m_numbered) {
+            setNumber(rowKey, cells[0], m_numbering.rowOffset, m_rowText);
+            column = 1;
+            if (m_fileName.empty()) {
+                setNumber(parentKey, cells[1], m_numbering.parentOffset, m_parentText);
+                column = 2;
+            }
+        }
+        if (!m_fileName.empty())
+            m_target.setCell(fileKey, m_fileName, CellKind::Text);
+        for (; column < cells.size(); ++column) {
+            const CellView& cell = cells[column];
+            if (cell.kind == CellKind::Absent)
+                continue;
+            const std::string& key = m_keys[column];
+            if (!m_fileName.empty() && key == fileKey)
+                m_target.setCell(m_fileKeyInData, cell.text, cell.kind);
+            else
+                m_target.setCell(key, cell.text, cell.kind, false, m_steps[column]);
+        }
+        m_target.endRecord();
+        m_tables.balanceMemory();
+    }
+
+private:
+    const std::string& separator() const { return m_tables.keySeparator(); }
+    void setNumber(std::string_view key, const CellView& cell, uint64_t offset, std::string& text)
+    {
+        uint64_t number = 0;
+        std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), number);
+        text = std::to_string(number + offset);
+        m_target.setCell(key, text, CellKind::Number);
+    }
+
+    TableSet& m_tables;
+    TableBuilder& m_target;
+    Numbering m_numbering;
+    std::string_view m_fileName; // for records
+    std::string_view m_fileKeyInData; // what a data key "_file" is written as
+    std::vector<std::string> m_keys;
+    std::vector<std::vector<size_t>> m_steps;
+    bool m_numbered = false;
+    std::string m_rowText;
+    std::string m_parentText;
+};
+
+} // namespace
+
+CombinedTables::CombinedTables(const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
+    : m_options(options)
+    , m_scratch(scratch)
+    , m_tables(options, scratch, rows)
+{
+}
+
+TableSummary CombinedTables::add(InputBytes& in, const std::string& name, const ProgressFunction& progress)
+{
+    const TableSummary summary = readTables(
+        in, TableBuilder::Rows::Cells, m_options, m_scratch, progress, [&](TableSet& file) { append(file, name); });
+    m_records += summary.records;
+    return summary;
+}
+
+void CombinedTables::append(TableSet& file, const std::string& name)
+{
+    // Each table of the input joins the combined table of its list; the rows those had come first.
+    std::vector<uint64_t> offsets { m_tables.records().rowsMade() };
+    std::vector<size_t> combinedIndex { 0 };
+    for (TableSet::Related& related : file.allRelated()) {
+        TableSet::Related& combined = m_tables.related(combinedIndex[related.parent], related.listKey, related.name);
+        combinedIndex.push_back(combined.index);
+        offsets.push_back(combined.table.rowsMade());
+    }
+    const std::string fileKeyInData = file.records().hasColumn(fileKey)
+        ? m_tables.renamed(m_tables.records(), std::string(), std::string(fileKey))
+        : std::string(fileKey);
+    Appender records(m_tables, m_tables.records(), { offsets[0], 0 }, name, fileKeyInData);
+    file.records().finish(records);
+    auto& relatedOfFile = file.allRelated();
+    for (size_t index = 0; index < relatedOfFile.size(); ++index) {
+        TableSet::Related& related = relatedOfFile[index];
+        if (related.table.records() == 0)
+            continue;
+        TableSet::Related& combined = m_tables.allRelated()[combinedIndex[index + 1] - 1];
+        Appender rows(m_tables, combined.table, { offsets[index + 1], offsets[related.parent] }, {}, {});
+        related.table.finish(rows);
+    }
+}
+
+std::vector<TableWarning> CombinedTables::warnings() const
+{
+    std::vector<TableWarning> warnings;
+    for (const TableWarning& warning : m_tables.warnings()) {
+        if (warning.kind == TableWarning::Kind::RepeatedValue || warning.kind == TableWarning::Kind::NamesRunTogether)
+            warnings.push_back(warning);
+    }
+    return warnings;
+}
+
+} // namespace Table
