@@ -66,6 +66,12 @@ QString DesktopPlatform::chooseFolder(QWidget* owner, const QString& title, cons
     return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
 }
 
+QString DesktopPlatform::chooseFileToSave(
+    QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, title, suggested, filter);
+}
+
 void DesktopPlatform::openUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);

@@ -21,6 +21,8 @@ public:
     Answer showMessage(QWidget* owner, const QString& title, const QString& text, Icon icon, Buttons buttons) override;
     QStringList chooseFilesToOpen(QWidget* owner, const QString& title, const QString& filter) override;
     QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+    QString chooseFileToSave(
+        QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     void openUrl(const QUrl& url) override;
     void yield() override;
     void pause(double seconds) override;

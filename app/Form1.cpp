@@ -61,7 +61,7 @@ Form1::Form1(Platform& platform, Form1Settings settings, QWidget* parent)
 
 void Form1::createControls()
 {
-    setFixedSize(536, 572);
+    setFixedSize(536, 592);
     setFont(windowFont());
     // White, unless the skin is in force.
     QPalette white = palette();
@@ -124,7 +124,7 @@ void Form1::createControls()
     Text2->setText(QStringLiteral("|"));
     Text2->installEventFilter(this); // for its loss of focus
 
-    frame(Frame5, "Frame5", QStringLiteral("Save Option"), this, twips(120, 5000, 7800, 2415));
+    frame(Frame5, "Frame5", QStringLiteral("Save Option"), this, twips(120, 5000, 7800, 2715));
     optionButton(6, QStringLiteral("Save results to this folder:"), Frame5, twips(240, 300, 3615, 255));
     frame(Frame6, "Frame6", QString(), Frame5, twips(480, 510, 6840, 810));
     textBox(Text1, "Text1", Frame6, twips(240, 300, 5670, 345));
@@ -135,11 +135,12 @@ void Form1::createControls()
     checkBox(Check2, "Check2", QStringLiteral("UTF-8 BOM for Excel"), Frame5, twips(4080, 1410, 3600, 255));
     checkBox(Check3, "Check3", QStringLiteral("Excel workbook (.xlsx)"), Frame5, twips(4080, 1710, 3600, 255));
     checkBox(Check4, "Check4", QStringLiteral("Lists as separate tables"), Frame5, twips(4080, 2010, 3600, 255));
+    checkBox(Check5, "Check5", QStringLiteral("Combine into one file"), Frame5, twips(4080, 2310, 3600, 255));
 
-    button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 7540, 7800, 405));
+    button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 7840, 7800, 405));
     ProgressBar1 = new CaptionProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(twips(120, 8060, 7800, 405));
+    ProgressBar1->setGeometry(twips(120, 8360, 7800, 405));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setAlignment(Qt::AlignCenter);
@@ -166,8 +167,9 @@ void Form1::connectControls()
     connect(Check2, &QCheckBox::toggled, &m_controller, &WindowController::excelBomClicked);
     connect(Check3, &QCheckBox::toggled, &m_controller, &WindowController::excelWorkbookClicked);
     connect(Check4, &QCheckBox::toggled, &m_controller, &WindowController::separateTablesClicked);
-    connect(Check1, &QCheckBox::toggled, this, &Form1::enableSeparateTables);
-    connect(Check3, &QCheckBox::toggled, this, &Form1::enableSeparateTables);
+    connect(Check5, &QCheckBox::toggled, &m_controller, &WindowController::combineFilesClicked);
+    connect(Check1, &QCheckBox::toggled, this, &Form1::enableTableChoices);
+    connect(Check3, &QCheckBox::toggled, this, &Form1::enableTableChoices);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
@@ -215,6 +217,7 @@ WindowOptions Form1::shownOptions() const
     shown.excelBom = Check2->isChecked();
     shown.excelWorkbook = Check3->isChecked();
     shown.separateTables = Check4->isChecked();
+    shown.combineFiles = Check5->isChecked();
     return shown;
 }
 
@@ -223,7 +226,7 @@ void Form1::setTabOrder()
     // The keyboard order of the controls that take the focus.
     const QList<QWidget*> order { ListView1, PushButton8, PushButton9, PushButton4, PushButton5, PushButton7,
         PushButton2, option(1), option(2), option(3), option(5), Text2, option(4), option(7), option(6), Text1,
-        PushButton1, Check1, Check2, Check3, Check4 };
+        PushButton1, Check1, Check2, Check3, Check4, Check5 };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -270,7 +273,8 @@ void Form1::Form_Load()
     trap.at(14, [&] { Check2->setChecked(m_controller.storedExcelBom()); });
     trap.at(15, [&] { Check3->setChecked(m_controller.storedExcelWorkbook()); });
     trap.at(16, [&] { Check4->setChecked(m_controller.storedSeparateTables()); });
-    enableSeparateTables();
+    trap.at(17, [&] { Check5->setChecked(m_controller.storedCombineFiles()); });
+    enableTableChoices();
 }
 
 void Form1::ApplySkin()
@@ -306,9 +310,11 @@ void Form1::showWorkbookChosen(bool chosen)
     Frame2->setEnabled(!chosen);
 }
 
-void Form1::enableSeparateTables()
+void Form1::enableTableChoices()
 {
-    Check4->setEnabled(Check1->isChecked() || Check3->isChecked());
+    const bool table = Check1->isChecked() || Check3->isChecked();
+    Check4->setEnabled(table);
+    Check5->setEnabled(table);
 }
 
 void Form1::Text2_LostFocus()

@@ -38,6 +38,7 @@ class QPushButton;
 //   Check2        "UTF-8 BOM for Excel"             the byte-order mark first in every CSV
 //   Check3        "Excel workbook (.xlsx)"          a workbook instead of a CSV file
 //   Check4        "Lists as separate tables"        lists of objects as related tables (with Check1 or Check3)
+//   Check5        "Combine into one file"           one table of every file, asked for at the start (ditto)
 //   PushButton7   "Start Converting"                the conversion run (startConverting)
 //   ProgressBar1  "Progress Bar"                    the run's progress and the file under way
 class Form1 : public QWidget
@@ -69,8 +70,8 @@ private:
     void ApplySkin();
     void showBusy(bool busy);
     void showWorkbookChosen(bool chosen);
-    // "Lists as separate tables" is open while the output is a table.
-    void enableSeparateTables();
+    // "Lists as separate tables" and "Combine into one file" are open while the output is a table.
+    void enableTableChoices();
 
     // Handlers.
     void Text2_LostFocus();
@@ -102,6 +103,7 @@ private:
     QCheckBox* Check2 = nullptr; // "UTF-8 BOM for Excel"
     QCheckBox* Check3 = nullptr; // "Excel workbook (.xlsx)"
     QCheckBox* Check4 = nullptr; // "Lists as separate tables"
+    QCheckBox* Check5 = nullptr; // "Combine into one file"
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     CaptionProgressBar* ProgressBar1 = nullptr;

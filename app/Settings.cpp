@@ -21,7 +21,7 @@ struct SettingRow
 };
 
 // Every key the program keeps. The option defaults are numbers, read as booleans are.
-const std::array<SettingRow, 16> settingTable { {
+const std::array<SettingRow, 17> settingTable { {
     { Setting::Option1, "Option1", SettingKind::Boolean, [] { return QStringLiteral("1"); } },
     { Setting::Option2, "Option2", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::Option3, "Option3", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
@@ -38,6 +38,7 @@ const std::array<SettingRow, 16> settingTable { {
     { Setting::ExcelBom, "ExcelBom", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::ExcelWorkbook, "ExcelWorkbook", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
     { Setting::SeparateTables, "SeparateTables", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
+    { Setting::CombineFiles, "CombineFiles", SettingKind::Boolean, [] { return QStringLiteral("0"); } },
 } };
 
 const SettingRow& row(Setting key)

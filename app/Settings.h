@@ -27,6 +27,7 @@ enum class Setting {
     ExcelBom, // the UTF-8 byte-order mark first in every CSV
     ExcelWorkbook, // an Excel workbook instead of a CSV file
     SeparateTables, // lists of objects as related tables of their own
+    CombineFiles, // every file's records into one table
 };
 
 enum class SettingKind {

@@ -128,6 +128,11 @@ bool WindowController::storedExcelWorkbook() const
     return GetBooleanSetting(Setting::ExcelWorkbook);
 }
 
+bool WindowController::storedCombineFiles() const
+{
+    return GetBooleanSetting(Setting::CombineFiles);
+}
+
 bool WindowController::storedSeparateTables() const
 {
     return GetBooleanSetting(Setting::SeparateTables);
@@ -182,6 +187,19 @@ void WindowController::separateTablesClicked(bool checked)
     trapFor(QStringLiteral("Check4_Click")).at(1, [&] { SaveBooleanSetting(Setting::SeparateTables, checked); });
 }
 
+void WindowController::combineFilesClicked(bool checked)
+{
+    m_options.combineFiles = checked;
+    trapFor(QStringLiteral("Check5_Click")).at(1, [&] { SaveBooleanSetting(Setting::CombineFiles, checked); });
+}
+
+Main::CsvOptions WindowController::csvOptions() const
+{
+    Main::CsvOptions options = m_options.csvOptions();
+    options.combineInto = m_combineTarget;
+    return options;
+}
+
 void WindowController::otherTextChanged(const QString& text)
 {
     m_options.otherText = text;
@@ -228,7 +246,38 @@ void WindowController::startConverting()
 {
     if (!allows(Action::StartConverting))
         return;
+    m_combineTarget.reset();
+    const Main::CsvOptions options = m_options.csvOptions();
+    if (m_options.combineFiles && options.layout != Main::CsvLayout::TwoLines && m_list.count() > 0) {
+        const std::optional<QString> target = askCombinedFile(options.layout);
+        if (!target)
+            return;
+        m_combineTarget = target;
+    }
     untilStopped([this] { m_run.run(); });
+    m_combineTarget.reset();
+}
+
+std::optional<QString> WindowController::askCombinedFile(Main::CsvLayout layout)
+{
+    // Named after the first file's folder, where the outputs would go.
+    const QString first = m_list.itemText(1);
+    const QString firstFolder = Main::GetFolderPath(first);
+    QString name = QFileInfo(QDir::cleanPath(firstFolder.isEmpty() ? QStringLiteral(".") : firstFolder)).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("combined");
+    const QString folder = m_options.saveChoice() == Main::SaveChoice::ToFolder ? m_options.folderText : firstFolder;
+    const bool workbook = layout == Main::CsvLayout::Workbook;
+    const QString suggested
+        = QDir(folder).filePath(name + (workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv")));
+    QString chosen;
+    trapFor(QStringLiteral("PushButton7_Click")).at(1, [&] {
+        chosen = m_platform.chooseFileToSave(m_owner, QStringLiteral("Combine into one file"), suggested,
+            workbook ? QStringLiteral("Excel workbooks (*.xlsx)") : QStringLiteral("CSV files (*.csv)"));
+    });
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
 }
 
 void WindowController::addFiles()

@@ -81,6 +81,7 @@ public:
     bool storedExcelBom() const;
     bool storedExcelWorkbook() const;
     bool storedSeparateTables() const;
+    bool storedCombineFiles() const;
 
     // The options as the window's controls hold them; the `…Changed` and `save…` calls also store them.
     void setOptions(const WindowOptions& options) { m_options = options; }
@@ -93,6 +94,7 @@ public:
     void excelBomClicked(bool checked);
     void excelWorkbookClicked(bool checked);
     void separateTablesClicked(bool checked);
+    void combineFilesClicked(bool checked);
     void otherTextChanged(const QString& text);
 
     // The user's actions.
@@ -141,7 +143,7 @@ private:
     int itemCount() const override { return m_list.count(); }
     QString itemText(int index) const override { return m_list.itemText(index); }
     QString delimiter() const override { return m_options.delimiter(); }
-    Main::CsvOptions csvOptions() const override { return m_options.csvOptions(); }
+    Main::CsvOptions csvOptions() const override;
     Main::SaveChoice saveChoice() const override { return m_options.saveChoice(); }
     QString folderText() const override { return m_options.folderText; }
     // The window has no setting for either.
@@ -149,6 +151,8 @@ private:
     // The later of two files with one output replaces the earlier, as the window always did, unless
     // related tables are involved.
     bool refusesTakenOutputs() const override { return false; }
+    // Asks where the combined table goes; none when the user cancelled.
+    std::optional<QString> askCombinedFile(Main::CsvLayout layout);
     void fileStarted(int number, int count, const QString& inputPath) override;
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;
@@ -173,6 +177,7 @@ private:
     // statement `saveStatement`). Empty when cancelled.
     QString browseFromStoredFolder(Main::ErrorTrap& trap, Setting key, int saveStatement);
 
+    std::optional<QString> m_combineTarget; // of the run under way, where one table of all goes
     Platform& m_platform;
     FileListItems& m_list;
     Form1Settings m_settings;

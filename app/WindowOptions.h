@@ -20,6 +20,7 @@ struct WindowOptions
     bool excelBom = false; // the UTF-8 byte-order mark first
     bool excelWorkbook = false; // a workbook, whatever the other two say
     bool separateTables = false; // lists as related tables, in a table or a workbook
+    bool combineFiles = false; // one table of every file, in a table or a workbook
 
     // The delimiter the options choose. The first selected of "Comma", "Comma-space", "Semicolon", "Tab"
     // and "Other", in that order, wins; "Other" takes the box's text as it is; none: the empty text.

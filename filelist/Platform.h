@@ -37,6 +37,10 @@ public:
     virtual QStringList chooseFilesToOpen(QWidget* owner, const QString& title, const QString& filter) = 0;
     // A modal dialog choosing one existing folder, starting at `start`; empty when cancelled.
     virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+    // A modal dialog choosing a file to write, offering `suggested` (a path); empty when cancelled.
+    virtual QString chooseFileToSave(
+        QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
+        = 0;
     // Opens a web address in the browser, or a folder in the file manager.
     virtual void openUrl(const QUrl& url) = 0;
     // Processes pending events and returns.

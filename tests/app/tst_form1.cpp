@@ -52,6 +52,7 @@ private slots:
     void runWritesTheTable();
     void workbookCheckBox();
     void separateTablesCheckBox();
+    void combineCheckBox();
     void runMessages();
     void progressShowsFileNamesAsTheyAre();
     void hoverPointers();
@@ -80,7 +81,7 @@ void TestForm1::firstStartWithEmptyStore()
 {
     Form1& form = start();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zentavo"));
-    QCOMPARE(form.size(), QSize(536, 572));
+    QCOMPARE(form.size(), QSize(536, 592));
     const QString desktop = GetDesktopFolder(); // the desktop folder if it exists, else home
     QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
     QCOMPARE(control<QLineEdit>("Text2")->text(), QStringLiteral("|"));
@@ -431,7 +432,7 @@ void TestForm1::workbookCheckBox()
     QVERIFY(!workbook->isChecked());
     QCOMPARE(workbook->text(), QStringLiteral("Excel workbook (.xlsx)"));
     QCOMPARE(workbook->geometry(), QRect(272, 114, 240, 17)); // 4080, 1710, 3600, 255 twips in its frame
-    QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 503);
+    QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 523);
     click("Check3");
     QCOMPARE(stored(Setting::ExcelWorkbook), QStringLiteral("True"));
     QVERIFY(rows->isChecked() && !rows->isEnabled());
@@ -502,6 +503,42 @@ void TestForm1::separateTablesCheckBox()
     click("Check1");
     start();
     QVERIFY(control<QAbstractButton>("Check4")->isChecked() && control<QAbstractButton>("Check4")->isEnabled());
+}
+
+void TestForm1::combineCheckBox()
+{
+    // Open only while the output is a table; "Start Converting" then asks where the one table goes,
+    // offering the first file's folder name in the output folder; cancelled, nothing runs.
+    start();
+    auto* combine = control<QAbstractButton>("Check5");
+    QCOMPARE(combine->text(), QStringLiteral("Combine into one file"));
+    QCOMPARE(combine->geometry(), QRect(272, 154, 240, 17)); // 4080, 2310, 3600, 255 twips in its frame
+    QVERIFY(!combine->isEnabled());
+    click("Check1");
+    QVERIFY(combine->isEnabled());
+    click("Check5");
+    QCOMPARE(stored(Setting::CombineFiles), QStringLiteral("True"));
+    const QString first = writeFile(m_dir->filePath("pages/p1.json"), R"([{"id":1}])");
+    const QString second = writeFile(m_dir->filePath("pages/p2.json"), R"({"id":2,"x":true})");
+    m_platform->fileChoices << QStringList { first, second };
+    click("PushButton8");
+    click("Option6");
+    control<QLineEdit>("Text1")->setText(m_dir->path());
+    m_platform->saveChoices << QString();
+    click("PushButton7");
+    QCOMPARE(m_platform->saveDialogs,
+        QStringList { "Combine into one file | " + m_dir->filePath("pages.csv") + " | CSV files (*.csv)" });
+    QVERIFY(m_platform->messageTexts().isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("p1.csv")));
+    m_platform->saveChoices << m_dir->filePath("all.csv");
+    click("PushButton7");
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(readBytes(m_dir->filePath("all.csv")),
+        "_file,id,x\r\n" + first.toUtf8() + ",1,\r\n" + second.toUtf8() + ",2,true\r\n");
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("p1.csv")));
+    // Restored at the next start.
+    start();
+    QVERIFY(control<QAbstractButton>("Check5")->isChecked());
 }
 
 void TestForm1::runMessages()
@@ -602,7 +639,7 @@ void TestForm1::skinAndTabOrder()
     QCOMPARE(order,
         QStringList({ "ListView1", "PushButton8", "PushButton9", "PushButton4", "PushButton5", "PushButton7",
             "PushButton2", "Option1", "Option2", "Option3", "Option5", "Text2", "Option4", "Option7", "Option6",
-            "Text1", "PushButton1", "Check1", "Check2", "Check3", "Check4" }));
+            "Text1", "PushButton1", "Check1", "Check2", "Check3", "Check4", "Check5" }));
 }
 
 void TestForm1::desktopYieldsAtMostEvery50Ms()

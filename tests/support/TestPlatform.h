@@ -25,6 +25,8 @@ public:
     QList<Answer> answers; // for Yes/No questions, in order
     QList<QStringList> fileChoices; // answers of the add-files dialog
     QList<QString> folderChoices; // answers of the folder dialog
+    QList<QString> saveChoices; // answers of the save dialog
+    QStringList saveDialogs; // "title | suggested | filter" of each save dialog shown
     QStringList fileDialogs; // "title | filter" of each add-files dialog shown
     QStringList folderDialogs; // "title | start" of each folder dialog shown
     QList<QUrl> openedUrls;
@@ -56,6 +58,16 @@ public:
             return {};
         }
         return fileChoices.takeFirst();
+    }
+
+    QString chooseFileToSave(QWidget*, const QString& title, const QString& suggested, const QString& filter) override
+    {
+        saveDialogs << title + " | " + suggested + " | " + filter;
+        if (saveChoices.isEmpty()) {
+            QTest::qFail("the save dialog came with no answer queued", __FILE__, __LINE__);
+            return {};
+        }
+        return saveChoices.takeFirst();
     }
 
     QString chooseFolder(QWidget*, const QString& title, const QString& start) override
