@@ -51,6 +51,23 @@ for sample in "${samples[@]}"; do
     [ "$(head -c 2 "$out/books/$name.xlsx")" = PK ] || fail "no workbook for $sample"
 done
 
+# The README's recipe for many machines, on this one: files of one name in two folders keep apart.
+if command -v parallel > /dev/null; then
+    mkdir -p "$out/srv/data/a" "$out/srv/data/b/deep"
+    for file in a/package.json b/package.json b/deep/package.json; do
+        echo "{\"from\":\"$file\"}" > "$out/srv/data/$file"
+    done
+    (cd "$out/srv" && find data -mindepth 1 -maxdepth 1 -type d > folders.txt &&
+        PATH="$prefix/bin:$PATH" parallel --sshlogin : --workdir "$out/srv" --jobs 1 --joblog jobs.log \
+            'zentavo-convert --quiet --table --output-dir "out/$(hostname)" {}' :::: folders.txt) \
+        || fail "the recipe for many machines failed"
+    for file in a/package b/package b/deep/package; do
+        grep -q "$file" "$out/srv/out/$(hostname)/$file.csv" || fail "the recipe lost $file.json"
+    done
+else
+    echo "check_install: GNU parallel is not installed; the recipe for many machines is not checked" >&2
+fi
+
 if command -v xvfb-run > /dev/null; then
     XDG_CONFIG_HOME=$out/config xvfb-run -a python3 "$here/tests/app/window_smoke.py" "$prefix/bin/zentavo" \
         || fail "the window did not appear and close"
