@@ -362,6 +362,11 @@ int runConvertCommand(const QStringList& arguments)
     // Made as mkdir -p makes it, once the command is known to be sound.
     if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder))
         return failUsage(QStringLiteral("the output folder cannot be made: %1").arg(options.outputFolder));
+    if (options.csv.combineInto && !toStandardOutput) {
+        const QString folder = QFileInfo(*options.csv.combineInto).path();
+        if (!QDir().mkpath(folder))
+            return failUsage(QStringLiteral("the folder of the combined file cannot be made: %1").arg(folder));
+    }
     // Folders are looked into once the command is known to be sound.
     QStringList folderWarnings;
     QStringList scanErrors;

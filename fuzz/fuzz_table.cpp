@@ -8,6 +8,7 @@
 #include "XlsxReader.h"
 #include "table/JsonScanner.h"
 
+#include "table/CombinedTables.h"
 #include "table/JsonText.h"
 #include "table/TableLayout.h"
 #include "table/TextEncoding.h"
@@ -90,6 +91,44 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
     return 0;
 }
 
+// The input cut in two, each half a file of one combined table: every row names a half that did not fail,
+// and the table is RFC 4180 with rows as wide as its header.
+int combineHalves(const std::string& json, const Table::TableOptions& options)
+{
+    const std::string halves[] = { json.substr(0, json.size() / 2), json.substr(json.size() / 2) };
+    Table::CombinedTables combined(options, memoryScratch(), Table::TableBuilder::Rows::Csv);
+    bool added[2] = {};
+    for (int half = 0; half < 2; ++half) {
+        MemoryInput in(halves[half], 7);
+        try {
+            combined.add(in, half == 0 ? "first" : "second");
+            added[half] = true;
+        } catch (const Table::TableError&) {
+        }
+    }
+    MemoryOutput out;
+    std::vector<std::unique_ptr<MemoryOutput>> related;
+    combined.finish(out, [&](const std::string&) -> Table::OutputBytes& {
+        return *related.emplace_back(std::make_unique<MemoryOutput>());
+    });
+    std::vector<std::vector<std::string>> rows;
+    if (!readCsv(out.text, options.delimiter, rows))
+        __builtin_trap();
+    if (rows.empty())
+        return 0;
+    const auto file = std::find(rows.front().begin(), rows.front().end(), "_file");
+    if (file == rows.front().end() || file - rows.front().begin() > 1)
+        __builtin_trap();
+    for (size_t row = 1; row < rows.size(); ++row) {
+        if (rows[row].size() != rows.front().size())
+            __builtin_trap();
+        const std::string& name = rows[row][static_cast<size_t>(file - rows.front().begin())];
+        if (!(name == "first" && added[0]) && !(name == "second" && added[1]))
+            __builtin_trap(); // a row of a file that failed, or of none
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -112,12 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         options.maxColumns = 3;
     options.valueLimit = (records & 8) ? 64 : 1 << 20;
     options.guardFormulas = (records & 16) != 0;
-    const int lists = (choice + records) % 3;
-    if (lists == 1)
+    const int lists = (choice + records) % 5;
+    if (lists == 1 || lists == 4)
         options.arrays = Table::TableOptions::Arrays::Tables;
     else if (lists == 2)
         options.unwind = "a";
     std::string json(reinterpret_cast<const char*>(data) + 2, size - 2);
+    if (lists >= 3)
+        return combineHalves(json, options);
     MemoryInput in(json, 1 + (choice >> 4));
     MemoryOutput out;
     std::vector<std::unique_ptr<MemoryOutput>> related;
