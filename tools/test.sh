@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh clang clang-format libclang-rt-14-dev xvfb xauth python3 desktop-file-utils appstream
+bash tools/install-deps.sh clang clang-format libclang-rt-14-dev xvfb xauth python3 desktop-file-utils appstream parallel
 jobs=$(nproc)
 fuzz_seconds=${ZENTAVO_FUZZ_SECONDS:-10}
 
