@@ -32,8 +32,9 @@ public:
 private:
     void append(TableSet& file, const std::string& name);
 
-    const TableOptions& m_options;
-    const ScratchFactory& m_scratch;
+    // Kept, as every input is read with them: the tables refer to these.
+    TableOptions m_options;
+    ScratchFactory m_scratch;
     TableSet m_tables;
     uint64_t m_records = 0;
 };
