@@ -1,5 +1,7 @@
 #include "CombinedTables.h"
 
+#include "GroupedDigits.h"
+
 #include <charconv>
 
 namespace Table {
@@ -114,13 +116,36 @@ TableSummary CombinedTables::add(InputBytes& in, const std::string& name, const 
     return summary;
 }
 
+namespace {
+
+// Throws, before anything is appended, when `from` would take `to` past its column limit; `extra`: a
+// column to come besides ("_file").
+void checkRoom(const TableBuilder& from, const TableBuilder& to, std::string_view extra)
+{
+    size_t columns = to.keys().size() + (extra.empty() || to.hasColumn(extra) ? 0 : 1);
+    for (const std::string& key : from.keys()) {
+        if (to.hasColumn(key))
+            continue;
+        if (++columns > to.maxColumns()) {
+            throw TooManyColumns("the combined table would have more than " + groupedDigits(to.maxColumns())
+                    + " columns; the first over them is \"" + key + "\"",
+                TooManyColumns::Cause::Other);
+        }
+    }
+}
+
+} // namespace
+
 void CombinedTables::append(TableSet& file, const std::string& name)
 {
+    // Nothing is appended unless all of it fits.
+    checkRoom(file.records(), m_tables.records(), fileKey);
     // Each table of the input joins the combined table of its list; the rows those had come first.
     std::vector<uint64_t> offsets { m_tables.records().rowsMade() };
     std::vector<size_t> combinedIndex { 0 };
     for (TableSet::Related& related : file.allRelated()) {
         TableSet::Related& combined = m_tables.related(combinedIndex[related.parent], related.listKey, related.name);
+        checkRoom(related.table, combined.table, {});
         combinedIndex.push_back(combined.index);
         offsets.push_back(combined.table.rowsMade());
     }

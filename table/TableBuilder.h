@@ -95,6 +95,9 @@ public:
     void dropRows(uint64_t first, uint64_t end);
     const std::vector<TableWarning>& warnings() const { return m_warnings; }
     bool hasColumn(std::string_view key) const { return m_columns.contains(key); }
+    // The columns' names, in the order they were first met.
+    const std::vector<std::string>& keys() const { return m_keys; }
+    size_t maxColumns() const { return m_maxColumns; }
     // What messages call a related table's rows ("row 3 of the table \"items\""); none: records.
     void setName(std::string name) { m_name = std::move(name); }
     // Bytes of rows held in memory, and letting go of them (to the scratch file).
