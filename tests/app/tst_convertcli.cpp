@@ -689,6 +689,15 @@ void TestConvertCli::combinesFiles()
                    "4,lines.json,5,x\r\n5,lines.json,6,\r\n"));
     QCOMPARE(
         readBytes(path("all.items.csv")), QByteArray("_row,_parent,items.#,sku\r\n1,1,1,a\r\n2,3,1,b\r\n3,3,2,c\r\n"));
+    // A file that would take the table past its column limit adds nothing, not even a column.
+    write("narrow.json", R"([{"a":1}])");
+    write("wide.json", R"([{"a":2},{"b":1,"c":2}])");
+    const Outcome wide = convert({ "--table", "--max-columns", "3", "--combine", "w.csv", "narrow.json", "wide.json" });
+    QCOMPARE(wide.exitCode, 1);
+    QCOMPARE(wide.err,
+        QByteArray("zentavo-convert: Cannot convert \"wide.json\": the combined table would have more than 3 columns; "
+                   "the first over them is \"c\"; --max-columns raises the limit; left out of w.csv\n"));
+    QCOMPARE(readBytes(path("w.csv")), QByteArray("_file,a\r\nnarrow.json,1\r\n"));
     // A workbook, read back; to standard output as CSV.
     QCOMPARE(convert(QStringList { "--xlsx", "--quiet", "--combine", "all.xlsx" } + inputs).exitCode, 1);
     const XlsxReader book(path("all.xlsx"));
