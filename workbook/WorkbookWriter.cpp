@@ -1,6 +1,7 @@
 #include "WorkbookWriter.h"
 
 #include "CellNumber.h"
+#include "CellText.h"
 
 #include "table/GroupedDigits.h"
 
@@ -34,8 +35,7 @@ constexpr uint64_t rowsMeasured = 100;
 
 size_t characters(std::string_view utf8)
 {
-    return static_cast<size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return characterCount(utf8);
 }
 
 std::string lowerAscii(std::string text)
@@ -90,6 +90,15 @@ void WorkbookWriter::header(const std::vector<std::string>& keys)
     if (keys.size() > m_limits.columns) {
         throw WorkbookError("too many columns for a worksheet (" + Table::groupedDigits(keys.size()) + "; at most "
             + Table::groupedDigits(m_limits.columns) + ")");
+    }
+    for (const std::string& key : keys) {
+        m_text.clear();
+        appendCellText(key, m_text);
+        const size_t length = std::max(utf16Length(key), characters(m_text));
+        if (length > m_limits.textLength) {
+            throw WorkbookError("a column name of " + Table::groupedDigits(length) + " characters (\""
+                + key.substr(0, 20) + "…\"; a cell holds at most " + Table::groupedDigits(m_limits.textLength) + ")");
+        }
     }
     m_keys = keys;
     m_widths.assign(keys.size(), 0);
@@ -161,7 +170,9 @@ void WorkbookWriter::addSheet()
     }
     for (size_t column = 0; column < m_keys.size(); ++column) {
         const auto at = static_cast<lxw_col_t>(column);
-        check(worksheet_write_string(m_sheet, 0, at, m_keys[column].c_str(), m_bold));
+        m_text.clear();
+        appendCellText(m_keys[column], m_text);
+        check(worksheet_write_string(m_sheet, 0, at, m_text.c_str(), m_bold));
         noteWidth(static_cast<uint16_t>(column), characters(m_keys[column]));
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
@@ -207,17 +218,19 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
     case Table::CellKind::Container:
         break;
     }
-    const size_t length = characters(cell.text);
+    // Excel counts UTF-16 units; the library, the characters of the escaped text.
+    m_text.clear();
+    appendCellText(cell.text, m_text);
+    const size_t length = std::max(utf16Length(cell.text), characters(m_text));
     if (length > m_limits.textLength) {
         throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in " + m_rowWords + " "
             + Table::groupedDigits(m_records) + (m_rowWords == "row" ? " of the table \"" + m_table + "\"" : "")
             + ", column \"" + m_keys[column] + "\" (a cell holds at most " + Table::groupedDigits(m_limits.textLength)
             + ")");
     }
-    m_text.assign(cell.text);
     check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
     if (m_sheetRecords <= rowsMeasured)
-        noteWidth(column, length);
+        noteWidth(column, characters(cell.text));
 }
 
 void WorkbookWriter::finishSheet()

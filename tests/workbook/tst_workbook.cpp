@@ -5,6 +5,7 @@
 #include "workbook/WorkbookWriter.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private slots:
     void whatASheetCannotHold();
     void noRecordsIsAnEmptySheet();
     void relatedTablesAreSheets();
+    void everyStringComesBack();
 
 private:
     // Writes the workbook of `json`; the error, if any.
@@ -158,7 +160,7 @@ void TestWorkbook::relatedTablesAreSheets()
     // "_row" counts on across them.
     SheetLimits limits;
     limits.records = 2;
-    limits.textLength = 12;
+    limits.textLength = 50;
     const QByteArray json = R"([{"id":1,"items":[{"sku":"A","parts":[{"p":1}]},{"sku":"B"},{"sku":"C"}]},
         {"id":2,"a[b]:c*d?e/f\\g'":[{"n":true}],"a_b__c_d_e_f_g_":[{"n":false}]},{"id":3},
         {"id":4,"a list with a name longer than Excel takes":[{"x":"y"}],"records":[{"r":1}]}])";
@@ -181,8 +183,59 @@ void TestWorkbook::relatedTablesAreSheets()
             { number("3"), number("1"), number("3"), text("C") } }));
     QCOMPARE(book.rows(7).at(1), (QList<XlsxCell> { number("1"), number("2"), number("1"), XlsxCell { "b", "0" } }));
     // A related table's row is named in what it cannot hold.
-    QCOMPARE(write(R"([{"l":[{"t":"short"},{"t":"a text too long"}]}])", limits, &sheets),
-        QStringLiteral("a text of 15 characters in row 2 of the table \"l\", column \"t\" (a cell holds at most 12)"));
+    QCOMPARE(write(R"([{"l":[{"t":"short"},{"t":"a text that is too long for a cell of this small sheet"}]}])", limits,
+                 &sheets),
+        QStringLiteral("a text of 54 characters in row 2 of the table \"l\", column \"t\" (a cell holds at most 50)"));
+}
+
+void TestWorkbook::everyStringComesBack()
+{
+    // Strings XML cannot hold, or that read as the format's own escapes, as values and as keys: the sheet
+    // parses, and unescaped as the format says, gives back what the JSON held.
+    QStringList strings { QString(QChar(0)) + "nul", QString(QChar(0xFFFE)) + QChar(0xFFFF), "_x0041_",
+        "Project_x0020_Name", "a_x000D_b", "_x005F_", "_x12", "<&\">",
+        QString(QChar(0x85)) + QChar(0x2028) + QChar(0x200F),
+        QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 \xE2\x80\xAE rtl") };
+    QString controls;
+    for (char16_t code = 1; code < 0x20; ++code)
+        controls += QChar(code);
+    strings << controls;
+    const auto json = [](const QString& text) {
+        QString quoted = "\"";
+        for (const QChar c : text)
+            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return quoted + "\"";
+    };
+    QString record = "[{";
+    for (qsizetype at = 0; at < strings.size(); ++at)
+        record += QStringLiteral("%1\"v%2\":%3,%4:\"k%2\"")
+                      .arg(at ? "," : "")
+                      .arg(at)
+                      .arg(json(strings[at]), json(strings[at]));
+    QCOMPARE(write((record + "}]").toUtf8()), QString());
+    const XlsxReader book(path());
+    QVERIFY(book.isValid());
+    const auto unescaped = [](QString text) {
+        static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        QString out;
+        qsizetype from = 0;
+        for (auto match = escape.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            out += text.mid(from, found.capturedStart() - from)
+                + QChar(static_cast<char16_t>(found.captured(1).toUInt(nullptr, 16)));
+            from = found.capturedEnd();
+        }
+        return out + text.mid(from);
+    };
+    const QList<QList<XlsxCell>> rows = book.rows(1);
+    QCOMPARE(rows.size(), 2);
+    QMap<QString, QString> cells;
+    for (qsizetype column = 0; column < rows[0].size(); ++column)
+        cells.insert(unescaped(rows[0][column].value), unescaped(rows[1][column].value));
+    for (qsizetype at = 0; at < strings.size(); ++at) {
+        QCOMPARE(cells.value(QStringLiteral("v%1").arg(at)), strings[at]);
+        QCOMPARE(cells.value(strings[at]), QStringLiteral("k%1").arg(at));
+    }
 }
 
 void TestWorkbook::whatASheetCannotHold_data()
@@ -193,6 +246,13 @@ void TestWorkbook::whatASheetCannotHold_data()
                                       << "too many columns for a worksheet (4; at most 3)";
     QTest::newRow("too long a text") << QByteArray("[{\"a\":\"short\"},{\"b\":1,\"a\":\"" + QByteArray(11, 'x')
         + "\"}]") << "a text of 11 characters in record 2, column \"a\" (a cell holds at most 10)";
+    QTest::newRow("UTF-16 units, as Excel counts")
+        << QByteArray("{\"a\":\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80x\"}")
+        << "a text of 11 characters in record 1, column \"a\" (a cell holds at most 10)";
+    QTest::newRow("escapes count") << QByteArray(R"({"a":"\u0000\u0000"})")
+                                   << "a text of 14 characters in record 1, column \"a\" (a cell holds at most 10)";
+    QTest::newRow("a long column name") << QByteArray(R"({"abcdefghijk":1})")
+                                        << "a column name of 11 characters (\"abcdefghijk…\"; a cell holds at most 10)";
     QTest::newRow("characters, not bytes")
         << QByteArray("{\"a\":\"" + QByteArray(5, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"}") << "";
 }
