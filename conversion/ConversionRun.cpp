@@ -394,6 +394,7 @@ void ConversionRun::combineFiles(
                     output.open();
                     Workbook::WorkbookWriter writer(QFile::encodeName(output.temporaryPath()).toStdString(),
                         QFile::encodeName(toStream ? QString() : QFileInfo(outputPath).absolutePath()).toStdString());
+                    writer.setTitle(GetFileName(outputPath).toStdString());
                     try {
                         combined.finish(writer, [&](const std::string& name) -> Table::RowSink& {
                             result.relatedTables
@@ -666,6 +667,7 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
             // The writer's temporary files go beside the workbook, on the disk that will hold it.
             Workbook::WorkbookWriter writer(
                 QFile::encodeName(output.temporaryPath()).toStdString(), QFile::encodeName(spillFolder).toStdString());
+            writer.setTitle(GetFileName(source.path).toStdString());
             readRecords(
                 *input, source.path, tableOptions(options), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {

@@ -1,6 +1,7 @@
 #include "CellText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Workbook {
 
@@ -53,6 +54,26 @@ size_t utf16Length(std::string_view utf8)
     const auto fourByteLeads = static_cast<size_t>(
         std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xF8) == 0xF0; }));
     return characterCount(utf8) + fourByteLeads;
+}
+
+size_t displayWidth(std::string_view utf8)
+{
+    size_t width = 0;
+    for (size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (size_t next = 1; next < length && at + next < utf8.size(); ++next)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[at + next]) & 0x3F);
+        at += length;
+        const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF)
+            || (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF)
+            || (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60)
+            || (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x1F300 && code <= 0x1F64F)
+            || (code >= 0x1F900 && code <= 0x1F9FF) || (code >= 0x20000 && code <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
 }
 
 } // namespace Workbook

@@ -16,5 +16,8 @@ void appendCellText(std::string_view utf8, std::string& out);
 // writing library counts what it is given.
 size_t utf16Length(std::string_view utf8);
 size_t characterCount(std::string_view utf8);
+// How wide a text shows, in characters of a Latin text: East Asian wide and full-width characters, and
+// emoji, count two.
+size_t displayWidth(std::string_view utf8);
 
 } // namespace Workbook

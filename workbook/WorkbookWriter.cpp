@@ -28,10 +28,9 @@ extern "C" struct tm* gmtime(const time_t* timer) noexcept
 namespace Workbook {
 namespace {
 
-// Columns are as wide as the header and the first rows' text, within these bounds (characters).
+// Columns are as wide as the header and the rows' text, within these bounds (characters).
 constexpr size_t narrowest = 6;
 constexpr size_t widest = 60;
-constexpr uint64_t rowsMeasured = 100;
 
 size_t characters(std::string_view utf8)
 {
@@ -105,6 +104,16 @@ void WorkbookWriter::header(const std::vector<std::string>& keys)
     addSheet();
 }
 
+void WorkbookWriter::setTitle(const std::string& title)
+{
+    lxw_doc_properties properties {};
+    std::string titleText = title;
+    std::string author = "Zentavo";
+    properties.title = titleText.data();
+    properties.author = author.data();
+    check(workbook_set_properties(m_workbook, &properties));
+}
+
 std::string WorkbookWriter::startTable(const std::string& name)
 {
     if (m_sheets > 0)
@@ -173,15 +182,16 @@ void WorkbookWriter::addSheet()
         m_text.clear();
         appendCellText(m_keys[column], m_text);
         check(worksheet_write_string(m_sheet, 0, at, m_text.c_str(), m_bold));
-        noteWidth(static_cast<uint16_t>(column), characters(m_keys[column]));
+        noteWidth(static_cast<uint16_t>(column), displayWidth(m_keys[column]));
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
+    // Text that looks like a number is text on purpose (an ID, leading zeros): no warning triangles.
+    check(worksheet_ignore_errors(m_sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576"));
 }
 
 void WorkbookWriter::noteWidth(uint16_t column, size_t width)
 {
-    if (m_tableSheets == 1)
-        m_widths[column] = std::max(m_widths[column], width);
+    m_widths[column] = std::max(m_widths[column], width);
 }
 
 void WorkbookWriter::row(const std::vector<Table::CellView>& cells)
@@ -229,8 +239,7 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
             + ")");
     }
     check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
-    if (m_sheetRecords <= rowsMeasured)
-        noteWidth(column, characters(cell.text));
+    noteWidth(column, displayWidth(cell.text));
 }
 
 void WorkbookWriter::finishSheet()

@@ -47,6 +47,8 @@ public:
     // Throw WorkbookError for what a worksheet cannot hold: too many columns, too long a text.
     void header(const std::vector<std::string>& keys) override;
     void row(const std::vector<Table::CellView>& cells) override;
+    // The document's title (the input's name); its author is the program.
+    void setTitle(const std::string& title);
     // The next header starts the sheets of a related table: named after its list ("items"), within
     // Excel's 31 characters, without []:*?/\ and unlike the names before. Returns the first sheet's name.
     std::string startTable(const std::string& name);
@@ -75,7 +77,7 @@ private:
     int m_tableSheets = 0;
     uint64_t m_sheetRecords = 0;
     uint64_t m_records = 0;
-    std::vector<size_t> m_widths; // in characters, from the header and the first rows of the table's first sheet
+    std::vector<size_t> m_widths; // in characters, from the header and the rows of the table's first sheet
     std::string m_text; // a cell's text, ended by NUL for the library
 };
 

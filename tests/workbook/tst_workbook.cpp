@@ -27,6 +27,7 @@ private slots:
     void noRecordsIsAnEmptySheet();
     void relatedTablesAreSheets();
     void everyStringComesBack();
+    void documentAndColumns();
 
 private:
     // Writes the workbook of `json`; the error, if any.
@@ -236,6 +237,35 @@ void TestWorkbook::everyStringComesBack()
         QCOMPARE(cells.value(QStringLiteral("v%1").arg(at)), strings[at]);
         QCOMPARE(cells.value(strings[at]), QStringLiteral("k%1").arg(at));
     }
+}
+
+void TestWorkbook::documentAndColumns()
+{
+    // The title and author in the document's properties; no "number stored as text" warnings; columns as
+    // wide as their widest text in any row, wide characters counting two.
+    QByteArray json = "[";
+    for (int row = 0; row < 150; ++row)
+        json += R"({"id":"007","jp":"ab"},)";
+    json += "{\"id\":\"" + QByteArray(20, '7')
+        + "\",\"jp\":\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\"}]";
+    {
+        const std::string text = json.toStdString();
+        MemoryInput in(text, 7);
+        WorkbookWriter writer(path().toStdString(), m_dir->path().toStdString());
+        writer.setTitle("orders.json");
+        Table::writeTable(in, writer, Table::TableOptions(), memoryScratch());
+        writer.close();
+    }
+    const XlsxReader book(path());
+    const QByteArray core = book.member("docProps/core.xml");
+    QVERIFY2(
+        core.contains("<dc:title>orders.json</dc:title>") && core.contains("<dc:creator>Zentavo</dc:creator>"), core);
+    const QByteArray sheet = book.member("xl/worksheets/sheet1.xml");
+    QVERIFY2(sheet.contains(R"(<ignoredError sqref="A1:XFD1048576" numberStoredAsText="1"/>)"), sheet.right(400));
+    // 20 digits, then 7 wide characters: 21 and 15 characters wide with the margin.
+    QVERIFY2(sheet.contains(R"(<col min="1" max="1" width="21.7109375")")
+            && sheet.contains(R"(<col min="2" max="2" width="15.7109375")"),
+        sheet.left(sheet.indexOf("</cols>")));
 }
 
 void TestWorkbook::whatASheetCannotHold_data()
