@@ -8,6 +8,7 @@
 #include "HeldSignals.h"
 #include "JsonCheck.h"
 #include "OutputClaims.h"
+#include "WorkFolders.h"
 #include "OutputLine.h"
 #include "Paths.h"
 #include "RelatedFiles.h"
@@ -276,8 +277,13 @@ RunSummary ConversionRun::run()
     const int fileCount = m_host.itemCount();
     OutputClaims claims(
         m_host.refusesTakenOutputs() ? OutputClaims::Rule::RefuseTaken : OutputClaims::Rule::RefuseTakenSets);
+    WorkFolders workFolders;
     m_claims = &claims;
-    const auto unclaimed = qScopeGuard([this] { m_claims = nullptr; });
+    m_workFolders = &workFolders;
+    const auto unclaimed = qScopeGuard([this] {
+        m_claims = nullptr;
+        m_workFolders = nullptr;
+    });
     if (options.combineInto) {
         m_claims = nullptr; // one output, written once
         combineFiles(fileCount, delimiter, options, summary);
@@ -286,6 +292,7 @@ RunSummary ConversionRun::run()
             ConversionRun file(fileHost);
             file.m_maxTextLength = m_maxTextLength;
             file.m_claims = m_claims;
+            file.m_workFolders = m_workFolders;
             return file.convertFile(number, fileCount, delimiter, options);
         };
         FileJobs(m_host, m_jobs).run(fileCount, outputExtension(options.layout), convertOne, summary);
@@ -342,8 +349,12 @@ void ConversionRun::combineFiles(
     const QString outputPath = *options.combineInto;
     const bool toStream = outputPath == standardStreamItem && streams.output;
     const bool workbook = options.layout == CsvLayout::Workbook;
-    // Rows wait in temporary files beside the output, on the disk that will hold it.
-    const Table::ScratchFactory scratch = temporaryScratch(toStream ? QString() : QFileInfo(outputPath).absolutePath());
+    // Rows wait in the run's own folder beside the output, on the disk that will hold it.
+    QString spillFolder;
+    if (!trap.at(workOutOutputPath,
+            [&] { spillFolder = workFolder(toStream ? QString() : QFileInfo(outputPath).absolutePath()); }))
+        return;
+    const Table::ScratchFactory scratch = temporaryScratch(spillFolder);
     Table::TableOptions table = tableOptions(options);
     if (!workbook) {
         table.delimiter = delimiter.toStdString();
@@ -390,10 +401,10 @@ void ConversionRun::combineFiles(
         ? trap.at(writeOutput,
             namingFile(outputPath,
                 [&] {
-                    WorkbookTarget output(outputPath, toStream ? streams.output : nullptr);
+                    WorkbookTarget output(outputPath, toStream ? streams.output : nullptr, spillFolder);
                     output.open();
                     Workbook::WorkbookWriter writer(QFile::encodeName(output.temporaryPath()).toStdString(),
-                        QFile::encodeName(toStream ? QString() : QFileInfo(outputPath).absolutePath()).toStdString());
+                        QFile::encodeName(spillFolder).toStdString());
                     writer.setTitle(GetFileName(outputPath).toStdString());
                     try {
                         combined.finish(writer, [&](const std::string& name) -> Table::RowSink& {
@@ -455,10 +466,14 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
         }))
         return false;
 
+    // Long lines, tables and workbooks under way wait in the run's own folder beside the output, on the
+    // disk that will hold it.
+    QString spillFolder;
+    if (!trap.at(workOutOutputPath,
+            [&] { spillFolder = workFolder(standard ? QString() : QFileInfo(outputPath).absolutePath()); }))
+        return false;
     const FileSource source { inputPath, standard ? streams.input : nullptr };
     CsvTarget output(outputPath, standard ? streams.output : nullptr);
-    // Long lines and tables go on in temporary files beside the output, on the disk that will hold it.
-    const QString spillFolder = standard ? QString() : QFileInfo(outputPath).absolutePath();
     ConvertedFile converted { inputPath, outputPath, std::nullopt, {}, {} };
     bool written = false;
     switch (options.layout) {
@@ -477,6 +492,16 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
         return false;
     m_host.fileConverted(converted);
     return true;
+}
+
+QString ConversionRun::workFolder(const QString& outputFolder)
+{
+    // A run of its own when there is none (a file converted outside run()).
+    if (!m_workFolders) {
+        m_ownWorkFolders = std::make_unique<WorkFolders>();
+        m_workFolders = m_ownWorkFolders.get();
+    }
+    return m_workFolders->folderFor(outputFolder);
 }
 
 void ConversionRun::claimOutputs(const QStringList& outputs)
@@ -660,7 +685,7 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
     QIODevice* input = openTableInput(source, file);
     if (!input)
         return false;
-    WorkbookTarget output(outputPath, outputStream);
+    WorkbookTarget output(outputPath, outputStream, spillFolder);
     if (!trap.at(openOutputFile, [&] { output.open(); }))
         return false;
     if (!trap.at(convertInput, namingFile(source.path, [&] {

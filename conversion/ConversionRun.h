@@ -2,6 +2,7 @@
 
 #include "ConversionHost.h"
 #include "CsvTarget.h"
+#include "WorkFolders.h"
 #include "FileText.h"
 
 #include "table/TableLayout.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +61,9 @@ private:
     // Claims the outputs of the file under way for it (see OutputClaims); throws FileError where another
     // input has one.
     void claimOutputs(const QStringList& outputs);
+    // The run's own folder in `outputFolder` (the system's temporary folder when empty), for what is not
+    // an output yet. Throws FileError.
+    QString workFolder(const QString& outputFolder);
     // The CSV and its related tables, as one set.
     void commitOutput(CsvTarget& output, RelatedFiles* related);
     // The two layouts, from reading the input to the finished CSV; false when the file failed.
@@ -80,6 +85,8 @@ private:
     ConversionHost& m_host;
     bool m_busy = false;
     class OutputClaims* m_claims = nullptr; // the run's
+    WorkFolders* m_workFolders = nullptr; // the run's
+    std::unique_ptr<WorkFolders> m_ownWorkFolders;
     int m_fileNumber = 0; // under way
     QString m_inputPath;
     int64_t m_maxTextLength = maxTextLength;

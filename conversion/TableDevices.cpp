@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "FileWrite.h"
+#include "WorkFolders.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -15,7 +16,7 @@ public:
     explicit TemporaryScratch(const QString& folder)
         : m_file(folder + QStringLiteral("/zentavo-XXXXXX.tmp"))
         // Messages name the folder: the temporary file's own name means nothing to the user.
-        , m_target(QStringLiteral("a temporary file in ") + quotedPath(folder))
+        , m_target(QStringLiteral("a temporary file in ") + quotedPath(WorkFolders::shown(folder)))
     {
         if (!m_file.open())
             throw FileError(cannotWrite(m_target, m_file.errorString()));

@@ -8,9 +8,10 @@
 
 namespace Main {
 
-WorkbookTarget::WorkbookTarget(const QString& path, QIODevice* stream)
+WorkbookTarget::WorkbookTarget(const QString& path, QIODevice* stream, const QString& workFolder)
     : m_path(path)
     , m_stream(stream)
+    , m_workFolder(workFolder)
 {
 }
 
@@ -23,10 +24,8 @@ void WorkbookTarget::open()
 {
     if (!m_stream)
         refuseSymbolicLink(m_path);
-    // Beside the workbook, so that the rename stays on one disk.
-    const QString pattern
-        = m_stream ? QDir::tempPath() + QStringLiteral("/zentavo-XXXXXX.xlsx") : m_path + QStringLiteral(".XXXXXX");
-    m_file = std::make_unique<QTemporaryFile>(pattern);
+    // A short name: the workbook's own may be as long as a name can be.
+    m_file = std::make_unique<QTemporaryFile>(m_workFolder + QStringLiteral("/book-XXXXXX.xlsx"));
     if (!m_file->open())
         throw FileError(cannotWrite(target(), m_file->errorString()));
     m_file->close(); // the writer opens it by name
@@ -55,6 +54,11 @@ void WorkbookTarget::commit()
         return;
     }
     refuseSymbolicLink(m_path);
+    // On the disk before it takes the earlier one's place, as a CSV is.
+    if (!m_file->open())
+        throw FileError(cannotWrite(target(), m_file->errorString()));
+    syncToDisk(*m_file, target());
+    m_file->close();
     // The temporary file was made for the owner alone: the workbook gets what an earlier one had, or
     // what a new file gets.
     if (!m_file->setPermissions(permissionsFor(m_path)))

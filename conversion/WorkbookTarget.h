@@ -10,13 +10,14 @@ class QIODevice;
 namespace Main {
 
 // Where one workbook goes: a file, which takes the place of an earlier one only once complete, or a
-// stream. The workbook writer writes to a file by name: a temporary file beside the workbook (for a
-// stream, in the system's temporary folder), renamed into place or copied to the stream by commit().
-// Whatever fails before that, an earlier workbook stays as it was and the temporary file goes.
+// stream. The workbook writer writes to a file by name: a temporary file in the run's private work folder
+// (beside the workbook, on its disk; none but the owner can put a link there), synced and renamed into
+// place or copied to the stream by commit(). Whatever fails before that, an earlier workbook stays as it
+// was and the temporary file goes.
 class WorkbookTarget
 {
 public:
-    WorkbookTarget(const QString& path, QIODevice* stream);
+    WorkbookTarget(const QString& path, QIODevice* stream, const QString& workFolder);
 
     // What messages call it.
     QString target() const;
@@ -32,6 +33,7 @@ public:
 private:
     QString m_path;
     QIODevice* m_stream;
+    QString m_workFolder;
     std::unique_ptr<QTemporaryFile> m_file;
 };
 

@@ -104,7 +104,7 @@ private:
 CombinedTables::CombinedTables(const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
     : m_options(options)
     , m_scratch(scratch)
-    , m_tables(options, scratch, rows)
+    , m_tables(m_options, m_scratch, rows)
 {
 }
 
