@@ -8,11 +8,11 @@
 #include "HeldSignals.h"
 #include "JsonCheck.h"
 #include "OutputClaims.h"
-#include "WorkFolders.h"
 #include "OutputLine.h"
 #include "Paths.h"
 #include "RelatedFiles.h"
 #include "TableDevices.h"
+#include "WorkFolders.h"
 #include "WorkbookTarget.h"
 
 #include "table/CombinedTables.h"

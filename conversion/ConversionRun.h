@@ -2,8 +2,8 @@
 
 #include "ConversionHost.h"
 #include "CsvTarget.h"
-#include "WorkFolders.h"
 #include "FileText.h"
+#include "WorkFolders.h"
 
 #include "table/TableLayout.h"
 

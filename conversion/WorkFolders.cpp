@@ -41,8 +41,9 @@ int takeLock(const QString& folder, bool create)
 // Work folders in `outputFolder` that no run holds: left by a run that was killed.
 void removeLeftovers(const QString& outputFolder)
 {
-    const QStringList names = QDir(outputFolder).entryList(
-        { prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList names = QDir(outputFolder)
+                                  .entryList({ prefix + QLatin1Char('*') },
+                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString folder = outputFolder + QLatin1Char('/') + name;
         const int lock = takeLock(folder, false);

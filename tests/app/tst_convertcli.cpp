@@ -8,8 +8,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,7 @@ private slots:
     void warnsOfWhatIsTrueOfAFile();
     void refusesAnOutputAlreadyTaken();
     void combinesFiles();
+    void workFoldersLeaveNothing();
     void keepsFolderTrees_data();
     void keepsFolderTrees();
     void writesTables();
@@ -706,6 +709,54 @@ void TestConvertCli::combinesFiles()
     const Outcome piped = convert({ "--table", "--combine", "-", "lines.json", "-" }, {}, R"([{"id":9}])");
     QCOMPARE(piped.exitCode, 0);
     QCOMPARE(piped.out, QByteArray("_file,id,note\r\nlines.json,5,x\r\nlines.json,6,\r\n-,9,\r\n"));
+}
+
+void TestConvertCli::workFoldersLeaveNothing()
+{
+#ifdef Q_OS_UNIX
+    // What is not an output yet waits in the run's own locked folder, gone when the run ends; one left by a
+    // killed run goes with the next run there, one another run holds stays.
+    QVERIFY(QDir(m_dir->path()).mkpath("out/.zentavo-killed"));
+    QVERIFY(QDir(m_dir->path()).mkpath("out/.zentavo-running"));
+    write("out/.zentavo-killed/lock", "");
+    write("out/.zentavo-killed/book-abc.xlsx", "half a workbook");
+    write("out/.zentavo-running/lock", "");
+    const int held = ::open(QFile::encodeName(path("out/.zentavo-running/lock")).constData(), O_RDWR);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+    QByteArray rows = "[";
+    // Large enough to be under way when killed.
+    for (int row = 0; row < 300000; ++row)
+        rows += (row ? "," : "") + QByteArray(R"({"n":)") + QByteArray::number(row) + "}";
+    write("rows.json", rows + "]");
+    // A name as long as a name can be converts to a workbook as to a CSV.
+    const QString longName = QString(250, 'n') + ".json";
+    write(longName, R"([{"a":1}])");
+    const Outcome outcome = convert({ "--xlsx", "--output-dir", "out", "rows.json", longName });
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ ".zentavo-running", QString(250, 'n') + ".xlsx", "rows.xlsx" }));
+    // Killed half-way: nothing at a final name, and the next run clears what it left.
+    QVERIFY(QFile::remove(path("out/rows.xlsx")));
+    QProcess killed;
+    killed.setWorkingDirectory(m_dir->path());
+    killed.start(QStringLiteral(ZENTAVO_CONVERT), { "--xlsx", "--output-dir", "out", "rows.json" });
+    QVERIFY(killed.waitForStarted());
+    QTest::qWait(30);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished());
+    QVERIFY(!QFile::exists(path("out/rows.xlsx")));
+    QCOMPARE(convert({ "--xlsx", "--output-dir", "out", longName }).exitCode, 0);
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ ".zentavo-running", QString(250, 'n') + ".xlsx" }));
+    // Once no run holds it, it is a leftover too.
+    ::close(held);
+    QCOMPARE(convert({ "--xlsx", "--output-dir", "out", longName }).exitCode, 0);
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ QString(250, 'n') + ".xlsx" }));
+#else
+    QSKIP("locks and signals as tested here are Unix facilities");
+#endif
 }
 
 void TestConvertCli::keepsFolderTrees_data()
