@@ -1,6 +1,7 @@
 #include "DesktopPlatform.h"
 #include "Form1.h"
 #include "StartUp.h"
+#include "conversion/HeldSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +40,7 @@ bool asksForHelpOrVersion(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    Main::stopCleanlyOnSignals();
     // Help and the version are answered without a display, where the window's application cannot start.
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication console(argc, argv);

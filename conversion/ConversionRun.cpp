@@ -423,7 +423,7 @@ void ConversionRun::combineFiles(
               output.open();
               if (options.byteOrderMark)
                   writeAll(output.device(), QByteArrayView("\xEF\xBB\xBF"), output.target());
-              RelatedFiles related(outputPath, options.byteOrderMark);
+              RelatedFiles related(outputPath, options.byteOrderMark, spillFolder);
               DeviceOutput out(output.device(), output.target());
               combined.finish(out, [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
               for (const QString& path : related.paths())
@@ -660,7 +660,7 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
     QIODevice* input = openTableInput(source, file);
     if (!input || !openOutput(trap, output, options))
         return false;
-    RelatedFiles related(output.path(), options.byteOrderMark);
+    RelatedFiles related(output.path(), options.byteOrderMark, spillFolder);
     if (!trap.at(convertInput, namingFile(source.path, [&] {
             DeviceOutput out(output.device(), output.target());
             Table::TableOptions table = tableOptions(options);

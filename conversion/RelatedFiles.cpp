@@ -37,11 +37,11 @@ QString relatedCsvPath(const QString& csvPath, const std::string& name)
 
 struct RelatedFiles::File
 {
-    File(const QString& path)
+    File(const QString& path, const QString& workFolder)
         : path(path)
-        // Beside it, so that the rename stays on one disk; a short name, as the table's may be as long as a
+        // On its disk, so that the rename stays there; a short name, as the table's may be as long as a
         // name can be.
-        , temporary(QFileInfo(path).dir().filePath(QStringLiteral("zentavo-XXXXXX.tmp")))
+        , temporary(workFolder + QStringLiteral("/table-XXXXXX.csv"))
         , output(temporary, quotedPath(path))
     {
     }
@@ -50,9 +50,10 @@ struct RelatedFiles::File
     DeviceOutput output;
 };
 
-RelatedFiles::RelatedFiles(const QString& csvPath, bool byteOrderMark)
+RelatedFiles::RelatedFiles(const QString& csvPath, bool byteOrderMark, const QString& workFolder)
     : m_csvPath(csvPath)
     , m_byteOrderMark(byteOrderMark)
+    , m_workFolder(workFolder)
 {
 }
 
@@ -62,7 +63,7 @@ Table::OutputBytes& RelatedFiles::open(const std::string& name)
 {
     const QString path = relatedCsvPath(m_csvPath, name);
     refuseSymbolicLink(path);
-    File& file = *m_files.emplace_back(std::make_unique<File>(path));
+    File& file = *m_files.emplace_back(std::make_unique<File>(path, m_workFolder));
     if (!file.temporary.open())
         throw FileError(cannotWrite(quotedPath(path), file.temporary.errorString()));
     if (m_byteOrderMark)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldSignals.h"
+
 #include <QHash>
 #include <QString>
 
@@ -12,7 +14,8 @@ namespace Main {
 // puts a finished file in place on the same disk), made for the owner alone and locked while the run
 // lives. No one else can put a link where the run writes. All go, with what they hold, when the run
 // ends; the folder of a run that could not clean up (killed) is removed by a later run that finds it
-// unlocked. Any thread may ask.
+// unlocked, and a stop by SIGINT or SIGTERM removes them first (see stopCleanlyOnSignals). Any thread may
+// ask.
 class WorkFolders
 {
 public:
@@ -37,6 +40,8 @@ private:
     };
     std::mutex m_mutex;
     QHash<QString, Folder> m_folders; // by output folder, absolute
+    // A Ctrl+C or a termination takes them too.
+    StopCleanup m_stop { [this] { removeAll(); } };
 };
 
 } // namespace Main

@@ -57,6 +57,8 @@ private slots:
     void refusesAnOutputAlreadyTaken();
     void combinesFiles();
     void workFoldersLeaveNothing();
+    void stopsCleanlyOnSignals_data();
+    void stopsCleanlyOnSignals();
     void keepsFolderTrees_data();
     void keepsFolderTrees();
     void writesTables();
@@ -756,6 +758,57 @@ void TestConvertCli::workFoldersLeaveNothing()
         QStringList({ QString(250, 'n') + ".xlsx" }));
 #else
     QSKIP("locks and signals as tested here are Unix facilities");
+#endif
+}
+
+void TestConvertCli::stopsCleanlyOnSignals_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("afterMs");
+    for (const int signal : { SIGINT, SIGTERM }) {
+        for (const int after : { 20, 80 }) {
+            QTest::addRow("table, signal %d after %d ms", signal, after)
+                << QStringList { "--table" } << signal << after;
+            QTest::addRow("workbook, signal %d after %d ms", signal, after)
+                << QStringList { "--xlsx" } << signal << after;
+        }
+    }
+}
+
+void TestConvertCli::stopsCleanlyOnSignals()
+{
+#ifdef Q_OS_UNIX
+    // A stop leaves the earlier output as it was and no file or folder of its own, and exits as shells
+    // report a stop: 128 and the signal's number.
+    QFETCH(QStringList, layout);
+    QFETCH(int, signal);
+    QFETCH(int, afterMs);
+    QByteArray rows = "[";
+    for (int row = 0; row < 400000; ++row)
+        rows += (row ? "," : "") + QByteArray(R"({"n":)") + QByteArray::number(row) + R"(,"t":"text"})";
+    write("out/rows.json", rows + "]");
+    const QString output = layout.contains("--xlsx") ? "out/rows.xlsx" : "out/rows.csv";
+    write(output, "earlier");
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(ZENTAVO_CONVERT), layout + QStringList { "out/rows.json" });
+    QVERIFY(process.waitForStarted());
+    const auto pid = static_cast<pid_t>(process.processId());
+    QTest::qWait(afterMs);
+    ::kill(pid, signal);
+    // Done already, perhaps, for the later moments.
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
+    if (process.exitCode() == 0)
+        QSKIP("the conversion was done before the signal came");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signal);
+    QCOMPARE(readBytes(path(output)), QByteArray("earlier"));
+    QStringList left { QFileInfo(output).fileName(), "rows.json" };
+    left.sort();
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
+#else
+    QSKIP("signals are a Unix facility");
 #endif
 }
 

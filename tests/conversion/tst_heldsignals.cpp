@@ -8,7 +8,8 @@
 #include <unistd.h>
 #endif
 
-// Ctrl+C while files are put in place: the signal waits for the last holder, then does what it would have.
+// Ctrl+C while files are put in place: the stop waits for the last holder, then runs the cleanups and exits
+// as shells report a stop.
 class TestHeldSignals : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ void TestHeldSignals::aSignalWaitsForTheLastHolder()
     QVERIFY(child >= 0);
     if (child == 0) {
         ::close(pipe[0]);
+        Main::stopCleanlyOnSignals();
+        const int out = pipe[1];
+        const Main::StopCleanup cleanup([out] { (void)!::write(out, "c", 1); });
         {
             Main::HeldSignals outer;
             {
@@ -44,19 +48,23 @@ void TestHeldSignals::aSignalWaitsForTheLastHolder()
             // Still here: the outer holder holds it.
             (void)!::write(pipe[1], "a", 1);
         }
-        // Not reached: the signal ends the process as the outer holder lets go.
+        // The stop ends the process as the outer holder lets go.
+        ::pause();
         (void)!::write(pipe[1], "b", 1);
         ::_exit(0);
     }
     ::close(pipe[1]);
-    char written[4] = {};
-    const ssize_t count = ::read(pipe[0], written, sizeof written);
+    QByteArray shown;
+    char written[4];
+    for (ssize_t count; (count = ::read(pipe[0], written, sizeof written)) > 0;)
+        shown.append(written, static_cast<qsizetype>(count));
     ::close(pipe[0]);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
-    QCOMPARE(QByteArray(written, static_cast<int>(std::max<ssize_t>(count, 0))), QByteArray("a"));
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), signal);
+    // Held, then cleaned up, then ended: never past the pause.
+    QCOMPARE(shown, QByteArray("ac"));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 128 + signal);
 #else
     QSKIP("signals are a Unix facility");
 #endif
