@@ -16,6 +16,7 @@
 
 #include "json/TextPlace.h"
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstddef>
@@ -52,7 +53,7 @@ std::string utf8FromUtf16(const std::string& bytes, bool littleEndian)
 }
 
 // The same table as a workbook, with sheets small enough to reach their limits: a file that fails writes
-// nothing; a written one opens, with every sheet its header and at most its rows.
+// nothing; a written one opens, with every sheet its header and at most its rows, each well-formed XML.
 int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
 {
     static const QTemporaryDir folder;
@@ -88,6 +89,14 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
     const auto sheets = static_cast<uint64_t>(book.sheetNames().size());
     if (!related && sheets != std::max<uint64_t>(1, (written + limits.records - 1) / limits.records))
         __builtin_trap();
+    // Every sheet is well-formed XML, whatever the strings held.
+    for (uint64_t sheet = 1; sheet <= sheets; ++sheet) {
+        QXmlStreamReader xml(book.member(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            __builtin_trap();
+    }
     return 0;
 }
 
