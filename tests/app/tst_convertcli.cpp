@@ -8,12 +8,14 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -57,6 +59,7 @@ private slots:
     void refusesAnOutputAlreadyTaken();
     void combinesFiles();
     void workFoldersLeaveNothing();
+    void linksSwappedInAreNotFollowed();
     void stopsCleanlyOnSignals_data();
     void stopsCleanlyOnSignals();
     void keepsFolderTrees_data();
@@ -758,6 +761,46 @@ void TestConvertCli::workFoldersLeaveNothing()
         QStringList({ QString(250, 'n') + ".xlsx" }));
 #else
     QSKIP("locks and signals as tested here are Unix facilities");
+#endif
+}
+
+void TestConvertCli::linksSwappedInAreNotFollowed()
+{
+#ifdef Q_OS_UNIX
+    // While workbooks are written, another process keeps putting links to an outside file in place of
+    // every file in the output folder: the outside file stays as it was, whatever becomes of the run. The
+    // work folder is the owner's alone.
+    const QString victim = write("outside/secret.txt", "secret");
+    QByteArray rows = "[";
+    for (int row = 0; row < 100000; ++row)
+        rows += (row ? "," : "") + QByteArray(R"({"n":)") + QByteArray::number(row) + "}";
+    for (const char* name : { "in/a.json", "in/b.json", "in/c.json" })
+        write(name, rows + "]");
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    std::atomic<bool> done = false;
+    bool privateFolder = true;
+    std::thread swapper([&] {
+        while (!done) {
+            const QFileInfoList entries
+                = QDir(path("out")).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QFileInfo& entry : entries) {
+                if (entry.isDir() && !entry.isSymLink()) {
+                    privateFolder = privateFolder && entry.fileName().startsWith(".zentavo-")
+                        && (entry.permissions() & (QFile::ReadGroup | QFile::ReadOther)) == 0;
+                    continue;
+                }
+                QFile::remove(entry.filePath());
+                QFile::link(victim, entry.filePath());
+            }
+        }
+    });
+    convert({ "--xlsx", "--jobs", "1", "--output-dir", "out", "in/a.json", "in/b.json", "in/c.json" });
+    done = true;
+    swapper.join();
+    QCOMPARE(readBytes(victim), QByteArray("secret"));
+    QVERIFY(privateFolder);
+#else
+    QSKIP("links as tested here are a Unix facility");
 #endif
 }
 
