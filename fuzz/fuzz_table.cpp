@@ -52,10 +52,31 @@ std::string utf8FromUtf16(const std::string& bytes, bool littleEndian)
     return text;
 }
 
-// The same table as a workbook, with sheets small enough to reach their limits: a file that fails writes
-// nothing; a written one opens, with every sheet its header and at most its rows, each well-formed XML.
-int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
+// A cell's text as a reader following the format's escapes gets it: `_xHHHH_` is the character HHHH.
+QString unescaped(const QString& text)
 {
+    QString out;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        bool isHex = text.size() - at >= 7 && text[at] == u'_' && text[at + 1] == u'x' && text[at + 6] == u'_';
+        ushort code = 0;
+        if (isHex)
+            code = text.mid(at + 2, 4).toUShort(&isHex, 16);
+        if (isHex) {
+            out += QChar(code);
+            at += 6;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+// The same table as a workbook, with sheets small enough to reach their limits: a file that fails writes
+// nothing; a written one opens, with every sheet its header and at most its rows, each well-formed XML,
+// and every text cell of the records' sheets, unescaped, the field the CSV table has there.
+int writeWorkbook(const std::string& json, size_t most, const Table::TableOptions& options)
+{
+    MemoryInput in(json, most);
     static const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("fuzz.xlsx"));
     QFile::remove(path);
@@ -86,8 +107,23 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
     const XlsxReader book(path);
     if (!book.isValid())
         __builtin_trap();
+    // The CSV of the same table, unguarded: its rows are the sheets' rows, its fields the strings as the
+    // JSON held them.
+    Table::TableOptions csvOptions = options;
+    csvOptions.guardFormulas = false;
+    MemoryInput again(json, most);
+    MemoryOutput csv;
+    std::vector<std::unique_ptr<MemoryOutput>> relatedCsv;
+    Table::writeTable(again, csv, csvOptions, memoryScratch(), {}, [&](const std::string&) -> Table::OutputBytes& {
+        return *relatedCsv.emplace_back(std::make_unique<MemoryOutput>());
+    });
+    std::vector<std::vector<std::string>> fields;
+    if (!readCsv(csv.text, options.delimiter, fields))
+        __builtin_trap();
+    const uint64_t rowsWritten = written == 0 || fields.empty() ? 0 : fields.size() - 1;
+    const uint64_t recordSheets = std::max<uint64_t>(1, (rowsWritten + limits.records - 1) / limits.records);
     const auto sheets = static_cast<uint64_t>(book.sheetNames().size());
-    if (!related && sheets != std::max<uint64_t>(1, (written + limits.records - 1) / limits.records))
+    if (!related && sheets != recordSheets)
         __builtin_trap();
     // Every sheet is well-formed XML, whatever the strings held.
     for (uint64_t sheet = 1; sheet <= sheets; ++sheet) {
@@ -96,6 +132,22 @@ int writeWorkbook(Table::InputBytes& in, const Table::TableOptions& options)
             xml.readNext();
         if (xml.hasError())
             __builtin_trap();
+    }
+    if (rowsWritten == 0)
+        return 0;
+    for (uint64_t sheet = 1; sheet <= recordSheets; ++sheet) {
+        // A row of empty cells has no row in the sheet: rows are placed by their numbers.
+        const QList<QList<XlsxCell>> rows = book.rows(static_cast<int>(sheet));
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            const std::vector<std::string>& expected
+                = fields.at(row == 0 ? 0 : (sheet - 1) * limits.records + static_cast<uint64_t>(row));
+            for (qsizetype column = 0; column < rows[row].size(); ++column) {
+                const XlsxCell& cell = rows[row][column];
+                if (cell.type == QStringLiteral("s")
+                    && unescaped(cell.value).toStdString() != expected.at(static_cast<size_t>(column)))
+                    __builtin_trap(); // a string that did not come back
+            }
+        }
     }
     return 0;
 }
@@ -173,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::unique_ptr<MemoryOutput>> related;
     std::string error;
     if (records & 32)
-        return writeWorkbook(in, options);
+        return writeWorkbook(json, 1 + (choice >> 4), options);
     try {
         Table::writeTable(in, out, options, memoryScratch(), {}, [&](const std::string&) -> Table::OutputBytes& {
             return *related.emplace_back(std::make_unique<MemoryOutput>());
