@@ -519,6 +519,8 @@ template <typename Target> void ConversionRun::commitOutput(Target& output)
         claimOutputs({ output.path() });
     // A stop asked for while the file was written is seen before an earlier file is replaced.
     m_host.yield();
+    // A Ctrl+C waits for the commit, which may name a temporary file on its way into place.
+    const HeldSignals held;
     output.commit();
 }
 

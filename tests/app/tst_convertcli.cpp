@@ -822,8 +822,9 @@ void TestConvertCli::stopsCleanlyOnSignals_data()
 void TestConvertCli::stopsCleanlyOnSignals()
 {
 #ifdef Q_OS_UNIX
-    // A stop leaves the earlier output as it was and no file or folder of its own, and exits as shells
-    // report a stop: 128 and the signal's number.
+    // A stop leaves the earlier output as it was (or, when it came as the output was put in place, the new
+    // one whole) and no file or folder of its own, and exits as shells report a stop: 128 and the signal's
+    // number.
     QFETCH(QStringList, layout);
     QFETCH(int, signal);
     QFETCH(int, afterMs);
@@ -846,7 +847,13 @@ void TestConvertCli::stopsCleanlyOnSignals()
         QSKIP("the conversion was done before the signal came");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + signal);
-    QCOMPARE(readBytes(path(output)), QByteArray("earlier"));
+    // Stopped while it was put in place, the output may be the new one, whole.
+    const QByteArray kept = readBytes(path(output));
+    if (kept != "earlier") {
+        QVERIFY2(layout.contains("--xlsx") ? XlsxReader(path(output)).rows(1).size() == 400001
+                                           : kept.endsWith("399999,text\r\n"),
+            "neither the earlier output nor the new one whole");
+    }
     QStringList left { QFileInfo(output).fileName(), "rows.json" };
     left.sort();
     QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
