@@ -297,10 +297,6 @@ int runConvertCommand(const QStringList& arguments)
         if (arrays != QStringLiteral("columns") && arrays != QStringLiteral("tables"))
             return failUsage(QStringLiteral("--arrays takes columns or tables, not: %1").arg(arrays));
         options.csv.listsAsTables = arrays == QStringLiteral("tables");
-        // Each related table is a file of its own, beside the CSV.
-        if (options.csv.listsAsTables && !workbook && inputs.contains(Main::standardStreamItem))
-            return failUsage(QStringLiteral(
-                "--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them"));
     }
     if (parser.isSet(unwindOption)) {
         if (!records)
@@ -320,11 +316,15 @@ int runConvertCommand(const QStringList& arguments)
         const QString target = parser.value(combineOption);
         if (target.isEmpty())
             return failUsage(QStringLiteral("--combine takes the file to write, such as all.csv"));
-        if (target == Main::standardStreamItem && options.csv.listsAsTables && !workbook)
-            return failUsage(QStringLiteral(
-                "--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them"));
         options.csv.combineInto = target;
     }
+    // Where the output is the standard output: the combined table's, or the one of the input "-".
+    const bool toStandardOutput = options.csv.combineInto ? *options.csv.combineInto == Main::standardStreamItem
+                                                          : inputs.contains(Main::standardStreamItem);
+    // Each related table is a file of its own, beside the CSV.
+    if (options.csv.listsAsTables && !workbook && toStandardOutput)
+        return failUsage(QStringLiteral(
+            "--arrays tables writes files beside the CSV file; standard output (\"-\") has no place for them"));
     if (parser.isSet(guardOption) && !parser.isSet(tableOption))
         return failUsage(QStringLiteral("--guard-formulas goes with --table"));
     options.csv.guardFormulas = parser.isSet(guardOption);
@@ -343,8 +343,6 @@ int runConvertCommand(const QStringList& arguments)
 
     QFile standardInput;
     QFile standardOutput;
-    const bool toStandardOutput = options.csv.combineInto ? *options.csv.combineInto == Main::standardStreamItem
-                                                          : inputs.contains(Main::standardStreamItem);
     if (inputs.contains(Main::standardStreamItem) || toStandardOutput) {
 #ifdef Q_OS_WIN
         // The bytes as they are: no line-end translation either way.

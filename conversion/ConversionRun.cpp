@@ -78,6 +78,58 @@ Table::TableOptions tableOptions(const CsvOptions& options)
     return table;
 }
 
+// The same for CSV: the delimiter and the guarding of formulas too.
+Table::TableOptions csvTableOptions(const CsvOptions& options, const QString& delimiter)
+{
+    Table::TableOptions table = tableOptions(options);
+    table.delimiter = delimiter.toStdString();
+    table.guardFormulas = options.guardFormulas;
+    return table;
+}
+
+// Each related table as sheets of `writer`, named in `names` as messages give them.
+Table::RelatedSink relatedSheets(Workbook::WorkbookWriter& writer, QStringList& names)
+{
+    return [&writer, &names](const std::string& name) -> Table::RowSink& {
+        names << QStringLiteral("sheet \"%1\"").arg(QString::fromStdString(writer.startTable(name)));
+        return writer;
+    };
+}
+
+// The related CSV files' names, as messages give them.
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+// Writes the workbook; a failure is the output's, with the system's reason.
+void closeWorkbook(Workbook::WorkbookWriter& writer, const QString& target)
+{
+    try {
+        writer.close();
+    } catch (const Workbook::WorkbookError& error) {
+        throw FileError(cannotWrite(target, QString::fromUtf8(error.what())));
+    }
+}
+
+QString grouped(uint64_t number)
+{
+    return QString::fromStdString(Table::groupedDigits(number));
+}
+
+// `names`, a few of them by name, then how many more.
+QString someNamed(const QStringList& names)
+{
+    constexpr qsizetype named = 3;
+    QStringList shown = names.first(std::min(named, names.size()));
+    if (names.size() > named)
+        shown << QStringLiteral("%1 more").arg(names.size() - named);
+    return shown.join(QStringLiteral(", "));
+}
+
 bool isSameFile(const QString& first, const QString& second)
 {
 #ifdef Q_OS_UNIX
@@ -175,38 +227,28 @@ bool isTableDelimiter(const QString& delimiter)
 
 QString describeRecordsFound(const RecordsFound& found)
 {
-    const auto grouped = [](uint64_t number) { return QString::fromStdString(Table::groupedDigits(number)); };
     QString text = QStringLiteral("%1 %2 found at %3")
                        .arg(grouped(found.count),
                            found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
     if (found.passedOver.isEmpty())
         return text;
-    // The other lists the rule passed over, so that a wrong choice is seen; a few by name.
-    constexpr qsizetype named = 3;
+    // The other lists the rule passed over, so that a wrong choice is seen.
     QStringList others;
-    for (const RecordsPlace& other : found.passedOver.first(std::min(named, found.passedOver.size())))
+    for (const RecordsPlace& other : found.passedOver)
         others << QStringLiteral("%1: %2").arg(other.pointer, grouped(other.count));
-    if (found.passedOver.size() > named)
-        others << QStringLiteral("%1 more").arg(found.passedOver.size() - named);
-    return text + QStringLiteral(" (also at %1)").arg(others.join(QStringLiteral(", ")));
+    return text + QStringLiteral(" (also at %1)").arg(someNamed(others));
 }
 
 QString countRelatedTables(const ConvertedFile& file)
 {
     const auto count = static_cast<uint64_t>(file.relatedTables.size());
     return QStringLiteral("%1 related %2")
-        .arg(QString::fromStdString(Table::groupedDigits(count)),
-            count == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
+        .arg(grouped(count), count == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
 }
 
 QString nameRelatedTables(const ConvertedFile& file)
 {
-    constexpr qsizetype named = 3;
-    const qsizetype count = file.relatedTables.size();
-    QStringList names = file.relatedTables.first(std::min(named, count));
-    if (count > named)
-        names << QStringLiteral("%1 more").arg(count - named);
-    return names.join(QStringLiteral(", "));
+    return someNamed(file.relatedTables);
 }
 
 QString outputPathFor(const QString& inputPath, SaveChoice choice, const QString& folderText, const QString& extension,
@@ -355,11 +397,7 @@ void ConversionRun::combineFiles(
             [&] { spillFolder = workFolder(toStream ? QString() : QFileInfo(outputPath).absolutePath()); }))
         return;
     const Table::ScratchFactory scratch = temporaryScratch(spillFolder);
-    Table::TableOptions table = tableOptions(options);
-    if (!workbook) {
-        table.delimiter = delimiter.toStdString();
-        table.guardFormulas = options.guardFormulas;
-    }
+    const Table::TableOptions table = workbook ? tableOptions(options) : csvTableOptions(options, delimiter);
     Table::CombinedTables combined(
         table, scratch, workbook ? Table::TableBuilder::Rows::Cells : Table::TableBuilder::Rows::Csv);
     for (int number = 1; number <= fileCount; ++number) {
@@ -406,16 +444,8 @@ void ConversionRun::combineFiles(
                     Workbook::WorkbookWriter writer(QFile::encodeName(output.temporaryPath()).toStdString(),
                         QFile::encodeName(spillFolder).toStdString());
                     writer.setTitle(GetFileName(outputPath).toStdString());
-                    try {
-                        combined.finish(writer, [&](const std::string& name) -> Table::RowSink& {
-                            result.relatedTables
-                                << QStringLiteral("sheet \"%1\"").arg(QString::fromStdString(writer.startTable(name)));
-                            return writer;
-                        });
-                        writer.close();
-                    } catch (const Workbook::WorkbookError& error) {
-                        throw FileError(cannotWrite(output.target(), QString::fromUtf8(error.what())));
-                    }
+                    combined.finish(writer, relatedSheets(writer, result.relatedTables));
+                    closeWorkbook(writer, output.target());
                     commitOutput(output);
                 }))
         : trap.at(writeOutput, namingFile(outputPath, [&] {
@@ -426,8 +456,7 @@ void ConversionRun::combineFiles(
               RelatedFiles related(outputPath, options.byteOrderMark, spillFolder);
               DeviceOutput out(output.device(), output.target());
               combined.finish(out, [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
-              for (const QString& path : related.paths())
-                  result.relatedTables << QFileInfo(path).fileName();
+              result.relatedTables = fileNames(related.paths());
               commitOutput(output, &related);
           }));
     if (written && (!result.notes.isEmpty() || !result.relatedTables.isEmpty()))
@@ -665,18 +694,14 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
     RelatedFiles related(output.path(), options.byteOrderMark, spillFolder);
     if (!trap.at(convertInput, namingFile(source.path, [&] {
             DeviceOutput out(output.device(), output.target());
-            Table::TableOptions table = tableOptions(options);
-            table.delimiter = delimiter.toStdString();
-            table.guardFormulas = options.guardFormulas;
-            readRecords(*input, source.path, table, converted,
+            readRecords(*input, source.path, csvTableOptions(options, delimiter), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
                     return Table::writeTable(in, out, how, temporaryScratch(spillFolder), progress,
                         [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
                 });
         })))
         return false;
-    for (const QString& path : related.paths())
-        converted.relatedTables << QFileInfo(path).fileName();
+    converted.relatedTables = fileNames(related.paths());
     return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output, &related); }));
 }
 
@@ -699,18 +724,10 @@ bool ConversionRun::convertWorkbook(ErrorTrap& trap, const FileSource& source, Q
                 *input, source.path, tableOptions(options), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
                     return Table::writeTable(in, writer, how, temporaryScratch(spillFolder), progress,
-                        [&](const std::string& name) -> Table::RowSink& {
-                            converted.relatedTables
-                                << QStringLiteral("sheet \"%1\"").arg(QString::fromStdString(writer.startTable(name)));
-                            return writer;
-                        });
+                        relatedSheets(writer, converted.relatedTables));
                 },
                 false);
-            try {
-                writer.close();
-            } catch (const Workbook::WorkbookError& error) {
-                throw FileError(cannotWrite(output.target(), QString::fromUtf8(error.what())));
-            }
+            closeWorkbook(writer, output.target());
         })))
         return false;
     return trap.at(writeOutput, namingFile(source.path, [&] { commitOutput(output); }));

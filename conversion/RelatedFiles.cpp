@@ -4,7 +4,6 @@
 #include "FileWrite.h"
 #include "TableDevices.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 

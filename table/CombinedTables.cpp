@@ -8,10 +8,6 @@ namespace Table {
 
 namespace {
 
-constexpr std::string_view fileKey = "_file";
-constexpr std::string_view rowKey = "_row";
-constexpr std::string_view parentKey = "_parent";
-
 // Where each name of `key` ends, taking every key separator in it as one between names: the column's
 // place in the record tree, as near as a header tells it.
 std::vector<size_t> stepEndsOf(std::string_view key, const std::string& separator)
@@ -48,27 +44,27 @@ public:
         m_steps.clear();
         for (const std::string& key : keys)
             m_steps.push_back(stepEndsOf(key, separator()));
-        m_numbered = !keys.empty() && keys.front() == rowKey;
+        m_numbered = !keys.empty() && keys.front() == rowColumn;
     }
     void row(const std::vector<CellView>& cells) override
     {
         size_t column = 0;
         if (m_numbered) {
-            setNumber(rowKey, cells[0], m_numbering.rowOffset, m_rowText);
+            setNumber(rowColumn, cells[0], m_numbering.rowOffset, m_rowText);
             column = 1;
             if (m_fileName.empty()) {
-                setNumber(parentKey, cells[1], m_numbering.parentOffset, m_parentText);
+                setNumber(parentColumn, cells[1], m_numbering.parentOffset, m_parentText);
                 column = 2;
             }
         }
         if (!m_fileName.empty())
-            m_target.setCell(fileKey, m_fileName, CellKind::Text);
+            m_target.setCell(fileColumn, m_fileName, CellKind::Text);
         for (; column < cells.size(); ++column) {
             const CellView& cell = cells[column];
             if (cell.kind == CellKind::Absent)
                 continue;
             const std::string& key = m_keys[column];
-            if (!m_fileName.empty() && key == fileKey)
+            if (!m_fileName.empty() && key == fileColumn)
                 m_target.setCell(m_fileKeyInData, cell.text, cell.kind);
             else
                 m_target.setCell(key, cell.text, cell.kind, false, m_steps[column]);
@@ -139,7 +135,7 @@ void checkRoom(const TableBuilder& from, const TableBuilder& to, std::string_vie
 void CombinedTables::append(TableSet& file, const std::string& name)
 {
     // Nothing is appended unless all of it fits.
-    checkRoom(file.records(), m_tables.records(), fileKey);
+    checkRoom(file.records(), m_tables.records(), fileColumn);
     // Each table of the input joins the combined table of its list; the rows those had come first.
     std::vector<uint64_t> offsets { m_tables.records().rowsMade() };
     std::vector<size_t> combinedIndex { 0 };
@@ -149,9 +145,9 @@ void CombinedTables::append(TableSet& file, const std::string& name)
         combinedIndex.push_back(combined.index);
         offsets.push_back(combined.table.rowsMade());
     }
-    const std::string fileKeyInData = file.records().hasColumn(fileKey)
-        ? m_tables.renamed(m_tables.records(), std::string(), std::string(fileKey))
-        : std::string(fileKey);
+    const std::string fileKeyInData = file.records().hasColumn(fileColumn)
+        ? m_tables.renamed(m_tables.records(), std::string(), std::string(fileColumn))
+        : std::string(fileColumn);
     Appender records(m_tables, m_tables.records(), { offsets[0], 0 }, name, fileKeyInData);
     file.records().finish(records);
     auto& relatedOfFile = file.allRelated();

@@ -64,10 +64,6 @@ bool isJsonNumber(std::string_view text)
 
 namespace {
 
-// The columns a table makes with lists as tables.
-constexpr std::string_view rowKey = "_row";
-constexpr std::string_view parentKey = "_parent";
-
 std::string_view numberText(std::array<char, 24>& digits, uint64_t number)
 {
     return std::string_view(digits.data(),
@@ -250,7 +246,7 @@ void RecordFlattener::startRecord()
     ++m_count.records;
     if (m_listsAsTables && m_table) {
         m_row = m_table->rowsMade() + 1;
-        m_table->setCell(rowKey, numberText(m_recordRow, m_row), CellKind::Number);
+        m_table->setCell(rowColumn, numberText(m_recordRow, m_row), CellKind::Number);
     }
     setLeadingCells();
 }
@@ -284,12 +280,11 @@ void RecordFlattener::endRecord()
         m_heldKeys.clear();
         m_heldSteps.clear();
         m_elementStarts.clear();
-        m_tables->recordEnded();
     } else if (m_table) {
         m_table->endRecord();
-        if (m_listsAsTables)
-            m_tables->recordEnded();
     }
+    if (m_table && m_rearranging)
+        m_tables->recordEnded();
     m_repaired.clear();
 }
 
@@ -297,7 +292,7 @@ void RecordFlattener::rearrangedCell(
     std::string_view key, std::string_view cell, CellKind kind, bool holdsSeparator, std::span<const size_t> steps)
 {
     if (m_listsAsTables) {
-        if (key == rowKey || (!m_tableName.empty() && (key == parentKey || key == m_placeKey))) {
+        if (key == rowColumn || (!m_tableName.empty() && (key == parentColumn || key == m_placeKey))) {
             const std::string& name = m_tables->renamed(*m_table, m_tableName, std::string(key));
             m_table->setCell(name, cell, kind, holdsSeparator);
         } else {
@@ -481,8 +476,8 @@ void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSe
         m_row = table.rowsMade() + 1;
         std::array<char, 24> rowDigits;
         std::array<char, 24> placeDigits;
-        table.setCell(rowKey, numberText(rowDigits, m_row), CellKind::Number);
-        table.setCell(parentKey, parentText, CellKind::Number);
+        table.setCell(rowColumn, numberText(rowDigits, m_row), CellKind::Number);
+        table.setCell(parentColumn, parentText, CellKind::Number);
         table.setCell(m_placeKey, numberText(placeDigits, ++place), CellKind::Number);
         m_key.clear();
         walk(item, ondemand::json_type::object, false, depth + 1, false);

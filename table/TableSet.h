@@ -14,6 +14,12 @@
 
 namespace Table {
 
+// The columns the tables make themselves: each row's number, a related row's parent row's, and, in a
+// combined table, the input a record came from.
+inline constexpr std::string_view rowColumn = "_row";
+inline constexpr std::string_view parentColumn = "_parent";
+inline constexpr std::string_view fileColumn = "_file";
+
 // The tables one input makes: the records table and, with lists as tables, one per list path ("items",
 // "items.parts"), made as their first rows come. Every table's rows are numbered from 1 in its first column,
 // "_row"; a related table's rows then have "_parent", the "_row" of the row whose list they were in, and

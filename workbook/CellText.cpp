@@ -25,7 +25,11 @@ bool escapeAt(std::string_view text, size_t at)
 
 void appendCellText(std::string_view utf8, std::string& out)
 {
-    for (size_t at = 0; at < utf8.size(); ++at) {
+    // Most text holds none of the bytes an escape starts with: it is copied in runs between them.
+    static constexpr std::string_view starts("\0_\xEF", 3);
+    size_t copied = 0;
+    for (size_t at = utf8.find_first_of(starts); at != std::string_view::npos; at = utf8.find_first_of(starts, at)) {
+        out.append(utf8, copied, at - copied);
         const char c = utf8[at];
         if (c == '\0') {
             out += "_x0000_";
@@ -39,7 +43,9 @@ void appendCellText(std::string_view utf8, std::string& out)
         } else {
             out += c;
         }
+        copied = ++at;
     }
+    out.append(utf8, copied);
 }
 
 size_t characterCount(std::string_view utf8)

@@ -32,9 +32,13 @@ namespace {
 constexpr size_t narrowest = 6;
 constexpr size_t widest = 60;
 
-size_t characters(std::string_view utf8)
+// How long a cell's text is where a limit counts it: Excel counts the UTF-16 units of `text`, the library
+// the characters of `escaped`. Neither is more than the bytes: short texts need no counting.
+size_t limitedLength(std::string_view text, std::string_view escaped, size_t limit)
 {
-    return characterCount(utf8);
+    if (escaped.size() <= limit)
+        return escaped.size();
+    return std::max(utf16Length(text), characterCount(escaped));
 }
 
 std::string lowerAscii(std::string text)
@@ -90,10 +94,11 @@ void WorkbookWriter::header(const std::vector<std::string>& keys)
         throw WorkbookError("too many columns for a worksheet (" + Table::groupedDigits(keys.size()) + "; at most "
             + Table::groupedDigits(m_limits.columns) + ")");
     }
+    m_headerTexts.clear();
     for (const std::string& key : keys) {
-        m_text.clear();
-        appendCellText(key, m_text);
-        const size_t length = std::max(utf16Length(key), characters(m_text));
+        std::string& escaped = m_headerTexts.emplace_back();
+        appendCellText(key, escaped);
+        const size_t length = limitedLength(key, escaped, m_limits.textLength);
         if (length > m_limits.textLength) {
             throw WorkbookError("a column name of " + Table::groupedDigits(length) + " characters (\""
                 + key.substr(0, 20) + "…\"; a cell holds at most " + Table::groupedDigits(m_limits.textLength) + ")");
@@ -119,10 +124,11 @@ std::string WorkbookWriter::startTable(const std::string& name)
     if (m_sheets > 0)
         finishSheet();
     m_table = name;
-    m_rowWords = "row";
+    m_inRelatedTable = true;
     m_tableSheets = 0;
     m_records = 0;
     m_keys.clear();
+    m_headerTexts.clear();
     m_widths.clear();
     return sheetName(name, 1);
 }
@@ -179,9 +185,7 @@ void WorkbookWriter::addSheet()
     }
     for (size_t column = 0; column < m_keys.size(); ++column) {
         const auto at = static_cast<lxw_col_t>(column);
-        m_text.clear();
-        appendCellText(m_keys[column], m_text);
-        check(worksheet_write_string(m_sheet, 0, at, m_text.c_str(), m_bold));
+        check(worksheet_write_string(m_sheet, 0, at, m_headerTexts[column].c_str(), m_bold));
         noteWidth(static_cast<uint16_t>(column), displayWidth(m_keys[column]));
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
@@ -231,15 +235,18 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
     // Excel counts UTF-16 units; the library, the characters of the escaped text.
     m_text.clear();
     appendCellText(cell.text, m_text);
-    const size_t length = std::max(utf16Length(cell.text), characters(m_text));
+    const size_t length = limitedLength(cell.text, m_text, m_limits.textLength);
     if (length > m_limits.textLength) {
-        throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in " + m_rowWords + " "
-            + Table::groupedDigits(m_records) + (m_rowWords == "row" ? " of the table \"" + m_table + "\"" : "")
+        const std::string number = Table::groupedDigits(m_records);
+        throw WorkbookError("a text of " + Table::groupedDigits(length) + " characters in "
+            + (m_inRelatedTable ? "row " + number + " of the table \"" + m_table + "\"" : "record " + number)
             + ", column \"" + m_keys[column] + "\" (a cell holds at most " + Table::groupedDigits(m_limits.textLength)
             + ")");
     }
     check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
-    noteWidth(column, displayWidth(cell.text));
+    // No text shows wider than its bytes.
+    if (cell.text.size() > m_widths[column] && m_widths[column] < widest)
+        noteWidth(column, displayWidth(cell.text));
 }
 
 void WorkbookWriter::finishSheet()

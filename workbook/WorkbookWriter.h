@@ -73,12 +73,13 @@ private:
     int m_sheets = 0;
     std::vector<std::string> m_sheetNames; // in ASCII lower case: Excel tells names apart without case
     std::string m_table = "Records"; // the base of the sheets' names
-    std::string m_rowWords = "record"; // what messages call a row
+    bool m_inRelatedTable = false; // messages call its rows "row N of the table", not "record N"
     int m_tableSheets = 0;
     uint64_t m_sheetRecords = 0;
     uint64_t m_records = 0;
     std::vector<size_t> m_widths; // in characters, from the header and the rows of the table's first sheet
     std::string m_text; // a cell's text, ended by NUL for the library
+    std::vector<std::string> m_headerTexts; // the header's, as the sheets hold them
 };
 
 } // namespace Workbook
