@@ -164,8 +164,9 @@ void CombinedTables::append(TableSet& file, const std::string& name)
 std::vector<TableWarning> CombinedTables::warnings() const
 {
     std::vector<TableWarning> warnings;
+    // Whether each file had records is said of the file.
     for (const TableWarning& warning : m_tables.warnings()) {
-        if (warning.kind == TableWarning::Kind::RepeatedValue || warning.kind == TableWarning::Kind::NamesRunTogether)
+        if (warning.kind != TableWarning::Kind::NoRecords && warning.kind != TableWarning::Kind::NoFields)
             warnings.push_back(warning);
     }
     return warnings;

@@ -697,6 +697,14 @@ void TestConvertCli::combinesFiles()
                    "4,lines.json,5,x\r\n5,lines.json,6,\r\n"));
     QCOMPARE(
         readBytes(path("all.items.csv")), QByteArray("_row,_parent,items.#,sku\r\n1,1,1,a\r\n2,3,1,b\r\n3,3,2,c\r\n"));
+    // A data key named like the file column is renamed, and said so.
+    write("named.json", R"([{"_file":"mine"}])");
+    const Outcome named = convert({ "--table", "--combine", "n.csv", "named.json" });
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(named.err,
+        QByteArray("zentavo-convert: n.csv: the key \"_file\" is written as \"_file.1\": the table makes a column "
+                   "\"_file\"\n"));
+    QCOMPARE(readBytes(path("n.csv")), QByteArray("_file,_file.1\r\nnamed.json,mine\r\n"));
     // A file that would take the table past its column limit adds nothing, not even a column.
     write("narrow.json", R"([{"a":1}])");
     write("wide.json", R"([{"a":2},{"b":1,"c":2}])");
