@@ -146,6 +146,9 @@ int writeWorkbook(const std::string& json, size_t most, const Table::TableOption
                 if (cell.type == QStringLiteral("s")
                     && unescaped(cell.value).toStdString() != expected.at(static_cast<size_t>(column)))
                     __builtin_trap(); // a string that did not come back
+                if (cell.type == QStringLiteral("str")
+                    && (!cell.value.isEmpty() || !expected.at(static_cast<size_t>(column)).empty()))
+                    __builtin_trap(); // an empty text where the field is not empty
             }
         }
     }

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #if defined(__GLIBC__)
 // libxlsxwriter writes a workbook's creation time with gmtime(), whose result the C library keeps in one
@@ -22,6 +24,21 @@ extern "C" struct tm* gmtime(const time_t* timer) noexcept
 {
     thread_local struct tm result;
     return gmtime_r(timer, &result);
+}
+
+// libxlsxwriter tells of every failure on standard error as well, in its own words ("[ERROR][file.c:123]:
+// …"); the failure reaches the user once, as the program's message with the system's reason. Its lines
+// are the only ones that start so; everything else printed goes through unchanged.
+extern "C" int __vfprintf_chk(FILE* stream, int flag, const char* format, va_list arguments);
+extern "C" int __fprintf_chk(FILE* stream, int flag, const char* format, ...)
+{
+    if (stream == stderr && (std::strncmp(format, "[ERROR]", 7) == 0 || std::strncmp(format, "[WARNING]: ", 11) == 0))
+        return 0;
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = __vfprintf_chk(stream, flag, format, arguments);
+    va_end(arguments);
+    return written;
 }
 #endif
 
@@ -48,10 +65,36 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
+// The system's reason for `number`, safe on any thread (strerror is not).
+std::string systemReason(int number)
+{
+    char buffer[256] = {};
+#if defined(_WIN32)
+    strerror_s(buffer, sizeof buffer, number);
+    return buffer;
+#else
+    const auto result = strerror_r(number, buffer, sizeof buffer);
+    if constexpr (std::is_same_v<decltype(result), char* const>)
+        return result; // the GNU form returns the text
+    else
+        return buffer;
+#endif
+}
+
 void check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
         throw WorkbookError(lxw_strerror(error));
+}
+
+// `escaped` as a text cell. The library writes nothing for an empty string, which would read back as a
+// null: the formula ="" is the one way it has to make an empty text.
+void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std::string& escaped, lxw_format* format)
+{
+    if (escaped.empty())
+        check(worksheet_write_formula_str(sheet, row, column, "=\"\"", format, ""));
+    else
+        check(worksheet_write_string(sheet, row, column, escaped.c_str(), format));
 }
 
 } // namespace
@@ -173,9 +216,14 @@ void WorkbookWriter::addSheet()
     ++m_tableSheets;
     const std::string name = sheetName(m_table, m_tableSheets);
     m_sheetNames.push_back(lowerAscii(name));
+    errno = 0;
     m_sheet = workbook_add_worksheet(m_workbook, name.c_str());
-    if (!m_sheet)
-        throw WorkbookError("cannot add the worksheet \"" + name + "\"");
+    if (!m_sheet) {
+        // Its rows' temporary file could not be made, most likely.
+        const int reason = errno;
+        throw WorkbookError(
+            "cannot add the worksheet \"" + name + "\"" + (reason != 0 ? ": " + systemReason(reason) : ""));
+    }
     m_sheetRecords = 0;
     if (m_keys.empty()) {
         // libxlsxwriter lets go of a sheet's temporary file only when something was written to it: an
@@ -185,7 +233,7 @@ void WorkbookWriter::addSheet()
     }
     for (size_t column = 0; column < m_keys.size(); ++column) {
         const auto at = static_cast<lxw_col_t>(column);
-        check(worksheet_write_string(m_sheet, 0, at, m_headerTexts[column].c_str(), m_bold));
+        writeText(m_sheet, 0, at, m_headerTexts[column], m_bold);
         noteWidth(static_cast<uint16_t>(column), displayWidth(m_keys[column]));
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
@@ -243,7 +291,7 @@ void WorkbookWriter::writeCell(uint16_t column, const Table::CellView& cell)
             + ", column \"" + m_keys[column] + "\" (a cell holds at most " + Table::groupedDigits(m_limits.textLength)
             + ")");
     }
-    check(worksheet_write_string(m_sheet, row, column, m_text.c_str(), nullptr));
+    writeText(m_sheet, row, column, m_text, nullptr);
     // No text shows wider than its bytes.
     if (cell.text.size() > m_widths[column] && m_widths[column] < widest)
         noteWidth(column, displayWidth(cell.text));
@@ -271,9 +319,22 @@ void WorkbookWriter::close()
     m_workbook = nullptr; // closing frees it, whatever the outcome
     errno = 0;
     const lxw_error error = workbook_close(workbook);
-    // A failing write (a full disk) shows as the zip's own error: the system's reason says more.
-    if (error == LXW_ERROR_ZIP_FILE_OPERATION && errno != 0)
-        throw WorkbookError(std::strerror(errno));
+    // A file that cannot be made or written (a folder gone, a full disk) shows as the library's own
+    // error: the system's reason says more.
+    const int reason = errno;
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (reason != 0)
+            throw WorkbookError(systemReason(reason));
+        break;
+    default:
+        break;
+    }
     check(error);
 }
 

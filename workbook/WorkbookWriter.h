@@ -33,7 +33,8 @@ struct SheetLimits
 // per record; past the row limit the rows go on in "Records (2)", "Records (3)", … each with the header.
 // Related tables follow, each in sheets of its own named after its list.
 // Cells keep their JSON type: text as text (never a formula), numbers a cell can hold exactly as numbers
-// (others as their text), true and false as booleans, null empty, {} and [] as text.
+// (others as their text), true and false as booleans, null an empty cell, "" an empty text (the formula =""), {} and []
+// as text.
 class WorkbookWriter : public Table::RowSink
 {
 public:

@@ -2,7 +2,7 @@
 
 // Reads back what a workbook's first sheets hold, for tests: the zip container's central directory, each
 // member inflated with zlib, and the sheet's XML with Qt. Only what our writer writes is understood:
-// inline strings, numbers and booleans.
+// inline strings, numbers, booleans and the formula that makes an empty text.
 
 #include <QByteArray>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 struct XlsxCell
 {
-    QString type; // "s" text, "n" number, "b" boolean
+    QString type; // "s" text, "n" number, "b" boolean, "str" a formula's text (its cached value)
     QString value;
     bool operator==(const XlsxCell&) const = default;
 };
@@ -58,6 +58,7 @@ public:
         QXmlStreamReader xml(member(QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)));
         XlsxCell cell;
         int column = -1;
+        bool inFormula = false;
         QString text;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -73,7 +74,11 @@ public:
                     QString() };
                 column = columnOf(xml.attributes().value(QLatin1String("r")).toString());
                 text.clear();
-            } else if (xml.isCharacters() && column >= 0) {
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("f")) {
+                inFormula = true;
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("f")) {
+                inFormula = false;
+            } else if (xml.isCharacters() && column >= 0 && !inFormula) {
                 text += xml.text();
             } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
                 cell.value = text;

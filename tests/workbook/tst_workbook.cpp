@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstring>
+#if defined(__GLIBC__)
+#include <unistd.h>
+#endif
+
 using Workbook::SheetLimits;
 using Workbook::WorkbookWriter;
 
@@ -28,6 +34,7 @@ private slots:
     void relatedTablesAreSheets();
     void everyStringComesBack();
     void documentAndColumns();
+    void failuresAreOursToTell();
 
 private:
     // Writes the workbook of `json`; the error, if any.
@@ -100,6 +107,8 @@ void TestWorkbook::cellsKeepTheirType_data()
                            << "0";
     QTest::newRow("null is empty") << QByteArray("null") << ""
                                    << "";
+    QTest::newRow("an empty string is an empty text") << QByteArray(R"("")") << "str"
+                                                      << "";
     QTest::newRow("an empty object") << QByteArray("{}") << "s"
                                      << "{}";
     QTest::newRow("an empty array") << QByteArray("[]") << "s"
@@ -311,6 +320,38 @@ void TestWorkbook::noRecordsIsAnEmptySheet()
         for (const XlsxCell& cell : row)
             QCOMPARE(cell.value, QString()); // nothing in it
     }
+}
+
+void TestWorkbook::failuresAreOursToTell()
+{
+#if !defined(__GLIBC__)
+    QSKIP("the library's own lines are kept back where the C library is glibc");
+#else
+    // The folder the workbook is made in goes away before it is written: one message, with the system's
+    // reason, and nothing of the library's own on standard error.
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("book.xlsx").toStdString();
+    QTemporaryFile printed;
+    QVERIFY(printed.open());
+    std::fflush(stderr);
+    const int savedError = dup(2);
+    dup2(printed.handle(), 2);
+    QString failure;
+    try {
+        WorkbookWriter writer(path, folder.path().toStdString());
+        writer.header({ "a" });
+        QVERIFY(folder.remove());
+        writer.close();
+    } catch (const Workbook::WorkbookError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    std::fflush(stderr);
+    dup2(savedError, 2);
+    close(savedError);
+    QCOMPARE(failure, QString::fromUtf8(std::strerror(ENOENT)));
+    QVERIFY(printed.seek(0)); // standard error moved its offset
+    QCOMPARE(printed.readAll(), QByteArray());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
