@@ -90,9 +90,9 @@ void DesktopPlatform::processEvents()
     QCoreApplication::processEvents();
 }
 
-void DesktopPlatform::pause(double seconds)
+void DesktopPlatform::pause(double seconds, const std::function<bool()>& cutShort)
 {
-    Main::Pause(seconds);
+    Main::Pause(seconds, cutShort);
 }
 
 double DesktopPlatform::randomFraction()

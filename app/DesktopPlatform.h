@@ -25,7 +25,7 @@ public:
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     void openUrl(const QUrl& url) override;
     void yield() override;
-    void pause(double seconds) override;
+    void pause(double seconds, const std::function<bool()>& cutShort) override;
     double randomFraction() override;
 
 protected:

@@ -24,8 +24,17 @@ QTreeWidgetItem* listItem(const QTreeWidget& list, int index)
     return item;
 }
 
-// Where an item keeps its mark's result; the icon and tooltip show it.
+// Where an item keeps its mark: the result and the output (the icon shows the one), and the detail,
+// which the tooltip shows under the path.
 constexpr int markRole = Qt::UserRole;
+constexpr int detailRole = Qt::UserRole + 1;
+constexpr int outputRole = Qt::UserRole + 2;
+
+void showTooltip(QTreeWidgetItem* item)
+{
+    const QString detail = item->data(0, detailRole).toString();
+    item->setToolTip(0, detail.isEmpty() ? item->text(0) : item->text(0) + QLatin1Char('\n') + detail);
+}
 
 // The desktop theme's icon where it has one that fits, else our own.
 QIcon loadMarkIcon(ItemMark::Result result)
@@ -39,6 +48,8 @@ QIcon loadMarkIcon(ItemMark::Result result)
         return QIcon::fromTheme(QStringLiteral("dialog-warning"), drawnIcon(QStringLiteral(":/mark-warning.svg")));
     case ItemMark::Result::Failed:
         return QIcon::fromTheme(QStringLiteral("dialog-error"), drawnIcon(QStringLiteral(":/mark-failed.svg")));
+    case ItemMark::Result::NotConverted:
+        break; // the tooltip says it; the row stays as it was
     }
     return {};
 }
@@ -46,7 +57,8 @@ QIcon loadMarkIcon(ItemMark::Result result)
 // Exchanges what two rows hold: path, mark, icon and tooltip.
 void swapRows(QTreeWidgetItem* first, QTreeWidgetItem* second)
 {
-    for (const int role : { int(Qt::DisplayRole), markRole, int(Qt::DecorationRole), int(Qt::ToolTipRole) }) {
+    for (const int role :
+        { int(Qt::DisplayRole), markRole, detailRole, outputRole, int(Qt::DecorationRole), int(Qt::ToolTipRole) }) {
         const QVariant kept = first->data(0, role);
         first->setData(0, role, second->data(0, role));
         second->setData(0, role, kept);
@@ -61,7 +73,8 @@ FileListView::FileListView(QWidget* parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setTextElideMode(Qt::ElideNone);
+    // A long path keeps both ends: its folder's start and the file's name.
+    setTextElideMode(Qt::ElideMiddle);
     setColumnCount(1);
     setHeaderLabels({ QString() });
     // The list has a pointer of its own, and takes drops of files; items are moved by its own dragging,
@@ -86,12 +99,16 @@ QString FileListView::itemText(int index) const
 
 void FileListView::setItemText(int index, const QString& text)
 {
-    listItem(*this, index)->setText(0, text);
+    QTreeWidgetItem* item = listItem(*this, index);
+    item->setText(0, text);
+    showTooltip(item);
 }
 
 void FileListView::append(const QString& path)
 {
-    addTopLevelItem(new QTreeWidgetItem(QStringList { path }));
+    auto* item = new QTreeWidgetItem(QStringList { path });
+    showTooltip(item);
+    addTopLevelItem(item);
 }
 
 void FileListView::remove(int index)
@@ -107,15 +124,18 @@ void FileListView::clear()
 ItemMark FileListView::itemMark(int index) const
 {
     const QTreeWidgetItem* item = listItem(*this, index);
-    return ItemMark { static_cast<ItemMark::Result>(item->data(0, markRole).toInt()), item->toolTip(0) };
+    return ItemMark { static_cast<ItemMark::Result>(item->data(0, markRole).toInt()),
+        item->data(0, detailRole).toString(), item->data(0, outputRole).toString() };
 }
 
 void FileListView::setItemMark(int index, const ItemMark& mark)
 {
     QTreeWidgetItem* item = listItem(*this, index);
     item->setData(0, markRole, static_cast<int>(mark.result));
+    item->setData(0, detailRole, mark.detail);
+    item->setData(0, outputRole, mark.output);
     item->setIcon(0, markIcon(mark.result));
-    item->setToolTip(0, mark.detail);
+    showTooltip(item);
 }
 
 const QIcon& FileListView::markIcon(ItemMark::Result result)

@@ -55,7 +55,7 @@ private:
     const QIcon& markIcon(ItemMark::Result result);
 
     std::optional<QCursor> m_dragPointer;
-    std::array<QIcon, 4> m_markIcons; // by ItemMark::Result; none for Result::None
+    std::array<QIcon, 5> m_markIcons; // by ItemMark::Result; none for None and NotConverted
     bool m_dragPressed = false;
     // The dragged item, followed through removals (an index that the list keeps up to date).
     QPersistentModelIndex m_dragItem;

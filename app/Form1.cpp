@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace {
@@ -186,6 +187,21 @@ void Form1::connectControls()
     connect(&m_controller, &WindowController::folderRowEnabledChanged, Frame6, &QWidget::setEnabled);
     connect(&m_controller, &WindowController::workbookChosenChanged, this, &Form1::showWorkbookChosen);
     connect(&m_controller, &WindowController::outputFolderChosen, Text1, &QLineEdit::setText);
+    connect(&m_controller, &WindowController::itemToShow, this, &Form1::showItem);
+    // Escape stops a run after the file under way, wherever the focus is in the window.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setContext(Qt::WindowShortcut);
+    connect(stop, &QShortcut::activated, &m_controller, &WindowController::stopRunAfterFile);
+}
+
+void Form1::showItem(int index, bool select)
+{
+    QTreeWidgetItem* item = ListView1->topLevelItem(index - 1);
+    if (!item)
+        return;
+    if (select)
+        ListView1->setCurrentItem(item);
+    ListView1->scrollToItem(item);
 }
 
 void Form1::connectOptionGroup(std::span<const int> group, void (WindowController::*save)())

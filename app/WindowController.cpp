@@ -8,6 +8,7 @@
 #include "filelist/AddFiles.h"
 #include "filelist/ProgramData.h"
 #include "filelist/SampleFiles.h"
+#include "table/GroupedDigits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,7 +232,7 @@ void WindowController::yield()
 
 void WindowController::pause(double seconds)
 {
-    m_platform.pause(seconds);
+    m_platform.pause(seconds, [this] { return m_runStopAsked || m_stopRequested; });
     if (m_stopRequested)
         throw Main::StopRequested();
 }
@@ -254,8 +255,18 @@ void WindowController::startConverting()
             return;
         m_combineTarget = target;
     }
+    m_runStopAsked = false;
+    m_runLayout = options.layout;
     untilStopped([this] { m_run.run(); });
     m_combineTarget.reset();
+}
+
+void WindowController::stopRunAfterFile()
+{
+    if (!m_converting || m_runStopAsked)
+        return;
+    m_runStopAsked = true;
+    showProcessingCaption();
 }
 
 std::optional<QString> WindowController::askCombinedFile(Main::CsvLayout layout)
@@ -406,7 +417,7 @@ bool WindowController::warnOfEmptyDelimiter()
 
 // The conversion run's events.
 
-void WindowController::fileStarted(int number, int, const QString& inputPath)
+void WindowController::fileStarted(int number, int count, const QString& inputPath)
 {
     setConverting(true);
     // A new run: the marks of the last one go.
@@ -417,6 +428,29 @@ void WindowController::fileStarted(int number, int, const QString& inputPath)
         }
     }
     m_fileUnderWay = FileUnderWay { number, inputPath };
+    m_position = RunPosition { number, count, {} };
+    emit itemToShow(number, false);
+}
+
+void WindowController::captionChanged(const QString& caption)
+{
+    if (!m_converting || !caption.startsWith(QStringLiteral("Processing: "))) {
+        emit progressCaptionChanged(caption);
+        return;
+    }
+    m_position.caption = caption;
+    showProcessingCaption();
+}
+
+void WindowController::showProcessingCaption()
+{
+    if (m_position.caption.isEmpty())
+        return;
+    const auto grouped = [](int number) { return QString::fromStdString(Table::groupedDigits(uint64_t(number))); };
+    emit progressCaptionChanged(
+        QStringLiteral("%1 (%2 of %3) \u2014 %4")
+            .arg(m_position.caption, grouped(m_position.number), grouped(m_position.count),
+                m_runStopAsked ? QStringLiteral("stopping after this file") : QStringLiteral("Esc stops")));
 }
 
 QString WindowController::wayOut(Main::WayOut way) const
@@ -439,7 +473,7 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
         ? QStringLiteral("Converted %1 to %2").arg(Main::describeRecordsFound(*file.recordsFound), output)
         : QStringLiteral("Converted to ") + output;
     if (file.notes.isEmpty()) {
-        markItem(converted.number, file.inputPath, ItemMark { ItemMark::Result::Converted, detail });
+        markItem(converted.number, file.inputPath, ItemMark { ItemMark::Result::Converted, detail, file.outputPath });
         return;
     }
     QStringList notes;
@@ -452,15 +486,19 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
                         : QString());
     }
     markItem(converted.number, file.inputPath,
-        ItemMark {
-            ItemMark::Result::ConvertedWithWarning, detail + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) });
+        ItemMark { ItemMark::Result::ConvertedWithWarning,
+            detail + QStringLiteral(": ") + notes.join(QStringLiteral("; ")), file.outputPath });
 }
 
 void WindowController::reportError(const Main::ErrorReport& report)
 {
-    // The first report about a file under way is why it failed; the box shows it as well.
-    if (const auto failed = std::exchange(m_fileUnderWay, {}))
+    // The first report about a file under way is why it failed. The table layouts tell it by the mark
+    // alone, so that a batch of bad files is not a box each; the two lines show the box as well.
+    if (const auto failed = std::exchange(m_fileUnderWay, {})) {
         markItem(failed->number, failed->path, ItemMark { ItemMark::Result::Failed, report.description });
+        if (m_runLayout != Main::CsvLayout::TwoLines)
+            return;
+    }
     showErrorBox(report);
 }
 
@@ -487,15 +525,29 @@ void WindowController::fileProgressed(double percent)
     runProgressed(percent); // the window's one bar shows both
 }
 
-void WindowController::runFinished(const Main::RunSummary&)
+void WindowController::runFinished(const Main::RunSummary& summary)
 {
     m_fileUnderWay.reset();
+    // The files the run did not come to are the last of those it took.
+    const int count = m_position.count;
+    for (int number = count - summary.notConverted + 1; number <= std::min(count, m_list.count()); ++number)
+        m_list.setItemMark(
+            number, ItemMark { ItemMark::Result::NotConverted, QStringLiteral("Not converted: the run was stopped") });
+    m_position = RunPosition {};
     setConverting(false);
 }
 
 void WindowController::showMessage(Main::RunMessage message)
 {
-    showMessage(Main::messageText(message));
+    if (message != Main::RunMessage::Done && message != Main::RunMessage::Stopped) {
+        showMessage(Main::messageText(message));
+        return;
+    }
+    // What became of the files, and the first one to look at once the box is closed.
+    const QString counts = countMarks(m_list);
+    showMessage(Main::messageText(message) + (counts.isEmpty() ? QString() : QStringLiteral("\n") + counts));
+    if (const int index = firstItemToLookAt(m_list))
+        emit itemToShow(index, true);
 }
 
 void WindowController::setConverting(bool converting)

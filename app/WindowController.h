@@ -124,6 +124,9 @@ public:
     // The window is closing while work is under way: the work stops at its next yield, cleaning up as
     // it unwinds, and the program ends. Nothing is written.
     void requestStop() { m_stopRequested = true; }
+    // Escape during a run: the file under way is finished (or, during the pause before it, not begun),
+    // the rest of the list is left and marked so, and the closing box says "Stopped.".
+    void stopRunAfterFile();
 
 signals:
     void busyChanged(bool busy);
@@ -137,6 +140,8 @@ signals:
     void outputFolderChosen(const QString& text);
     // Work was stopped on request; the program is ending.
     void stopped();
+    // The list is to show item `index` (from 1): scrolled to during a run, selected as well after it.
+    void itemToShow(int index, bool select);
 
 private:
     // The conversion run's view of the window.
@@ -156,15 +161,18 @@ private:
     void fileStarted(int number, int count, const QString& inputPath) override;
     void runProgressed(double percent) override;
     void fileProgressed(double percent) override;
-    void captionChanged(const QString& caption) override { emit progressCaptionChanged(caption); }
+    void captionChanged(const QString& caption) override;
     void fileConverted(const Main::ConvertedFile& file) override;
     void reportError(const Main::ErrorReport& report) override;
     void runFinished(const Main::RunSummary& summary) override;
     void showMessage(Main::RunMessage message) override;
+    bool stopAsked() const override { return m_runStopAsked; }
     void yield() override;
     void pause(double seconds) override;
 
     void setConverting(bool converting);
+    // "Processing: NAME (21 of 2,000) — Esc stops", from the run's "Processing: NAME".
+    void showProcessingCaption();
     // Marks the item the run took as `number`, which is `path`.
     void markItem(int number, const QString& path, const ItemMark& mark);
     void changeScans(int& count, int change);
@@ -192,6 +200,15 @@ private:
         QString path;
     };
     std::optional<FileUnderWay> m_fileUnderWay; // the run's file not yet converted nor failed
+    struct RunPosition
+    {
+        int number = 0; // of the file the run took last
+        int count = 0;
+        QString caption; // the run's own words for it
+    };
+    RunPosition m_position;
+    bool m_runStopAsked = false;
+    Main::CsvLayout m_runLayout = Main::CsvLayout::TwoLines; // of the run under way
     int m_folderScans = 0;
     int m_dropScans = 0;
     bool m_stopRequested = false;

@@ -19,6 +19,7 @@ enum class RunMessage {
     TableNeedsDelimiter,
     TableDelimiterUnusable,
     Done,
+    Stopped, // the user stopped the run before its last file
 };
 
 // How a CSV file is laid out.
@@ -140,6 +141,7 @@ struct RunSummary
     Outcome outcome = Outcome::AlreadyRunning;
     int converted = 0; // files whose CSV was written
     int failed = 0; // files reported and skipped
+    int notConverted = 0; // the last files of the list, left when the user stopped the run
 };
 
 // What a conversion run needs from the one it runs for (the window, the command line, a test), and what
@@ -189,6 +191,10 @@ public:
     virtual void runFinished(const RunSummary& summary) = 0;
     // A message for the user's attention, with an OK button.
     virtual void showMessage(RunMessage message) = 0;
+
+    // Whether the user asked the run to end after the file under way: the files after it are left as
+    // they are. Asked between files and after the pause before each.
+    virtual bool stopAsked() const { return false; }
 
     // Processes pending events and returns.
     virtual void yield() = 0;

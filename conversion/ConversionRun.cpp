@@ -202,6 +202,8 @@ QString messageText(RunMessage message)
         return QStringLiteral("One row per record cannot use a delimiter holding a quote or a line break.");
     case RunMessage::Done:
         return QStringLiteral("Done.");
+    case RunMessage::Stopped:
+        return QStringLiteral("Stopped.");
     }
     return {};
 }
@@ -286,6 +288,7 @@ RunSummary ConversionRun::run()
     if (m_busy)
         return summary;
     m_busy = true;
+    m_stopped = false;
     // Also when a stop request unwinds the run.
     const auto idle = qScopeGuard([this] { m_busy = false; });
     ErrorTrap trap = trapFor(runLocation);
@@ -339,13 +342,15 @@ RunSummary ConversionRun::run()
         };
         FileJobs(m_host, m_jobs).run(fileCount, outputExtension(options.layout), convertOne, summary);
     } else {
-        for (int number = 1; number <= fileCount; ++number) {
-            if (convertFile(number, fileCount, delimiter, options))
-                ++summary.converted;
-            else
-                ++summary.failed;
+        for (int number = 1; number <= fileCount && !stopping(); ++number) {
+            const bool converted = convertFile(number, fileCount, delimiter, options);
+            if (m_stopped)
+                break; // asked during the pause: the file was not begun
+            ++(converted ? summary.converted : summary.failed);
         }
     }
+    if (m_stopped)
+        summary.notConverted = fileCount - summary.converted - summary.failed;
     trap.at(announceEnd, [&] {
         // A stop asked for while the last file was committed ends the run here, not after "Done.".
         m_host.yield();
@@ -355,8 +360,14 @@ RunSummary ConversionRun::run()
         m_host.runProgressed(0);
         m_host.captionChanged(QStringLiteral("Progress Bar"));
     });
-    trap.at(showDone, [&] { m_host.showMessage(RunMessage::Done); });
+    trap.at(showDone, [&] { m_host.showMessage(summary.notConverted > 0 ? RunMessage::Stopped : RunMessage::Done); });
     return summary;
+}
+
+bool ConversionRun::stopping()
+{
+    m_stopped = m_stopped || m_host.stopAsked();
+    return m_stopped;
 }
 
 ErrorTrap ConversionRun::trapFor(const QString& location)
@@ -380,6 +391,8 @@ std::optional<QString> ConversionRun::takeFile(ErrorTrap& trap, int number, int 
     trap.at(showFileName, [&] { m_host.captionChanged(QStringLiteral("Processing: ") + GetFileName(inputPath)); });
     trap.at(yieldOnce, [&] { m_host.yield(); });
     trap.at(pauseHalfASecond, [&] { m_host.pause(0.5); });
+    if (stopping())
+        return std::nullopt;
     return inputPath;
 }
 
@@ -400,8 +413,10 @@ void ConversionRun::combineFiles(
     const Table::TableOptions table = workbook ? tableOptions(options) : csvTableOptions(options, delimiter);
     Table::CombinedTables combined(
         table, scratch, workbook ? Table::TableBuilder::Rows::Cells : Table::TableBuilder::Rows::Csv);
-    for (int number = 1; number <= fileCount; ++number) {
+    for (int number = 1; number <= fileCount && !stopping(); ++number) {
         const std::optional<QString> taken = takeFile(trap, number, fileCount);
+        if (m_stopped)
+            break; // the files added so far make the table
         if (!taken) {
             ++summary.failed;
             continue;

@@ -49,6 +49,8 @@ public:
 
 private:
     ErrorTrap trapFor(const QString& location);
+    // Whether the user asked the run to stop (see ConversionHost::stopAsked); once asked, it stays so.
+    bool stopping();
     bool convertFile(int number, int fileCount, const QString& delimiter, const CsvOptions& options);
     // Takes item `number`, announcing it; none when that failed.
     std::optional<QString> takeFile(ErrorTrap& trap, int number, int fileCount);
@@ -84,6 +86,7 @@ private:
 
     ConversionHost& m_host;
     bool m_busy = false;
+    bool m_stopped = false; // the user asked the run to stop
     class OutputClaims* m_claims = nullptr; // the run's
     WorkFolders* m_workFolders = nullptr; // the run's
     std::unique_ptr<WorkFolders> m_ownWorkFolders;

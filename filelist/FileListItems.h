@@ -13,9 +13,11 @@ struct ItemMark
         // fault, a table's warning.
         ConvertedWithWarning,
         Failed,
+        NotConverted, // left when the user stopped the run
     };
     Result result = Result::None;
     QString detail; // the CSV's path, and the warnings; or why it failed
+    QString output; // the file written (the parent table, or the one combined file); empty: none
 
     bool operator==(const ItemMark&) const = default;
 };
@@ -40,3 +42,9 @@ public:
 
 // True when at least one item's text equals `sText` exactly (case-sensitive).
 bool ListContains(const FileListItems& items, const QString& sText);
+
+// What the marks say of the list, the counts that are not zero: "1,940 converted, 52 with warnings,
+// 8 failed." Empty when no item has a mark.
+QString countMarks(const FileListItems& items);
+// The first item that failed or was converted with a warning, from 1; 0 when there is none.
+int firstItemToLookAt(const FileListItems& items);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // Everything the program does to the outside world that a test must control: message boxes, the file
@@ -45,8 +47,8 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // Processes pending events and returns.
     virtual void yield() = 0;
-    // Waits the given seconds while events go on being processed.
-    virtual void pause(double seconds) = 0;
+    // Waits the given seconds while events go on being processed; sooner once `cutShort` returns true.
+    virtual void pause(double seconds, const std::function<bool()>& cutShort) = 0;
     // A random fraction in [0, 1).
     virtual double randomFraction() = 0;
 };

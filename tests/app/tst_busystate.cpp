@@ -124,9 +124,9 @@ bool TestBusyState::take(Action action)
         click("PushButton5");
         return items().contains("program/Samples/sample.json");
     case Action::StartConverting: {
-        const auto done = m_platform->messageTexts().count("Done.");
+        const auto done = m_platform->messages.size();
         click("PushButton7");
-        return m_platform->messageTexts().count("Done.") == done + 1;
+        return m_platform->messages.size() == done + 1 && m_platform->messageTexts().last().startsWith("Done.");
     }
     }
     return false;
@@ -244,7 +244,7 @@ void TestBusyState::closingAtTheRunsEndStopsIt()
     int total = 0;
     m_platform->onYield = [&](int) { ++total; };
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done.\n1 converted." }));
     writeFile(path("out/a.csv"), "earlier");
     QSignalSpy stopped(&m_form->controller(), &WindowController::stopped);
     int yields = 0;
@@ -255,7 +255,7 @@ void TestBusyState::closingAtTheRunsEndStopsIt()
     click("PushButton7");
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done.\n1 converted." }));
     QCOMPARE(readBytes(path("out/a.csv")), csv);
     QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.csv", "a.json" }));
 }

@@ -361,7 +361,7 @@ void TestForm1::wholeRun()
     click("PushButton7");
     QCOMPARE(readBytes(m_dir->filePath("out/people.csv")), QByteArray("name, age, \r\nAnn, 30, \r\n"));
     QCOMPARE(readBytes(m_dir->filePath("out/numbers.csv")), QByteArray("\r\n1, 2, 3, \r\n"));
-    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done.\n1 converted, 1 with warnings." });
     QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
     QCOMPARE(m_platform->pauses, QList<double>({ 0.5, 0.5 }));
     QVERIFY(!busyDuringRun.isEmpty() && !busyDuringRun.contains(false));
@@ -405,7 +405,7 @@ void TestForm1::runWritesTheTable()
     click("Check1");
     click("Check2");
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done.\n1 converted." });
     QCOMPARE(
         readBytes(m_dir->filePath("people.csv")), QByteArray("\xEF\xBB\xBFname,age\r\n\"Smith, John\",30\r\nAnn,\r\n"));
     // Without a delimiter the run does not start.
@@ -447,7 +447,7 @@ void TestForm1::workbookCheckBox()
     click("PushButton8");
     click("Option7");
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done.\n1 converted." });
     QVERIFY(readBytes(m_dir->filePath("people.xlsx")).startsWith("PK"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("people.csv")));
     // Off again: the others are open, as they were.
@@ -489,7 +489,7 @@ void TestForm1::separateTablesCheckBox()
     click("PushButton8");
     click("Option7");
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done.\n1 converted." });
     QCOMPARE(readBytes(m_dir->filePath("orders.csv")), QByteArray("_row,id\r\n1,1\r\n"));
     QCOMPARE(readBytes(m_dir->filePath("orders.items.csv")),
         QByteArray("_row,_parent,items.#,sku\r\n1,1,1,A\r\n2,1,2,B\r\n"));
@@ -532,7 +532,7 @@ void TestForm1::combineCheckBox()
     QVERIFY(!QFileInfo::exists(m_dir->filePath("p1.csv")));
     m_platform->saveChoices << m_dir->filePath("all.csv");
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts(), QStringList { "Done." });
+    QCOMPARE(m_platform->messageTexts(), QStringList { "Done.\n2 converted." });
     QCOMPARE(readBytes(m_dir->filePath("all.csv")),
         "_file,id,x\r\n" + first.toUtf8() + ",1,\r\n" + second.toUtf8() + ",2,true\r\n");
     QVERIFY(!QFileInfo::exists(m_dir->filePath("p1.csv")));
@@ -555,7 +555,7 @@ void TestForm1::runMessages()
     QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Folder does not exist. Please select another folder."));
     click("Option7"); // the folder text no longer matters
     click("PushButton7");
-    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Done."));
+    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Done.\n1 with warnings."));
     QCOMPARE(readBytes(m_dir->filePath("a.csv")), QByteArray("\r\n\r\n"));
 }
 
@@ -572,7 +572,7 @@ void TestForm1::progressShowsFileNamesAsTheyAre()
     m_platform->onYield = [&](int) { shown << control<QProgressBar>("ProgressBar1")->text(); };
     click("PushButton7");
     QVERIFY(!shown.isEmpty());
-    QCOMPARE(shown.first(), QStringLiteral("Processing: pct%p %v%.json"));
+    QCOMPARE(shown.first(), QStringLiteral("Processing: pct%p %v%.json (1 of 1) \u2014 Esc stops"));
     QCOMPARE(control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
 }
 

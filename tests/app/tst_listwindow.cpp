@@ -132,7 +132,7 @@ void TestListWindow::busyWhileRunOrScanUnderWay()
     click(scanInsideRun ? "PushButton7" : "PushButton9");
     QCOMPARE(busyAfterInner, QList<bool>({ true, true }));
     QCOMPARE(items(), QStringList({ "a.json", "b.json", "data/one/c.json", "data/two/d.json" }));
-    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done." }));
+    QCOMPARE(m_platform->messageTexts(), QStringList({ "Done.\n2 converted." }));
     QCOMPARE(readBytes(path("b.csv")), QByteArray("a,\r\n1,\r\n"));
     QVERIFY(!form.isBusy());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
@@ -234,16 +234,18 @@ void TestListWindow::marksRecordsFoundInsideAnObject()
     click("PushButton7");
     const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
     QCOMPARE(list()->itemMark(1),
-        (ItemMark {
-            ItemMark::Result::Converted, "Converted 2 records found at /639-3 to " + native("languages.csv") }));
-    QCOMPARE(list()->itemMark(2), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("plain.csv") }));
+        (ItemMark { ItemMark::Result::Converted, "Converted 2 records found at /639-3 to " + native("languages.csv"),
+            path("languages.csv") }));
+    QCOMPARE(list()->itemMark(2),
+        (ItemMark { ItemMark::Result::Converted, "Converted to " + native("plain.csv"), path("plain.csv") }));
     QCOMPARE(readBytes(path("languages.csv")), QByteArray("a\r\nx\r\ny\r\n"));
     // What the table changed shows as a warning.
     writeFile(path("plain.json"), R"([{"a":1,"a":2}])");
     click("PushButton7");
     QCOMPARE(list()->itemMark(2),
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
-            "Converted to " + native("plain.csv") + ": column \"a\" got 2 values in record 1; the later was kept" }));
+            "Converted to " + native("plain.csv") + ": column \"a\" got 2 values in record 1; the later was kept",
+            path("plain.csv") }));
     // In two lines, columns that do not line up point to the layout that keeps them.
     writeFile(path("plain.json"), R"({"at":"10:20"})");
     click("Check1");
@@ -252,7 +254,8 @@ void TestListWindow::marksRecordsFoundInsideAnObject()
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
             "Converted to " + native("plain.csv")
                 + ": the columns do not line up (1 names, 2 values); \"One row per record\" keeps each value in its "
-                  "column" }));
+                  "column",
+            path("plain.csv") }));
 }
 
 void TestListWindow::marksRelatedTablesAndWideLists()
@@ -271,15 +274,16 @@ void TestListWindow::marksRelatedTablesAndWideLists()
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
             "Converted to " + native("wide.csv")
                 + ": the list \"items\" adds 51 columns; \"Lists as separate tables\" puts it in a table of its "
-                  "own" }));
+                  "own",
+            path("wide.csv") }));
     click("Check4");
     click("PushButton7");
     QCOMPARE(list()->itemMark(1),
         (ItemMark { ItemMark::Result::Converted,
-            "Converted to " + native("orders.csv") + " and 1 related table (orders.items.csv)" }));
+            "Converted to " + native("orders.csv") + " and 1 related table (orders.items.csv)", path("orders.csv") }));
     QCOMPARE(list()->itemMark(2),
         (ItemMark { ItemMark::Result::Converted,
-            "Converted to " + native("wide.csv") + " and 1 related table (wide.items.csv)" }));
+            "Converted to " + native("wide.csv") + " and 1 related table (wide.items.csv)", path("wide.csv") }));
 }
 
 void TestListWindow::marksWhatBecameOfEachFile()
@@ -294,11 +298,13 @@ void TestListWindow::marksWhatBecameOfEachFile()
     click("Option7"); // each CSV beside its input
     click("PushButton7");
     const auto native = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
-    QCOMPARE(list()->itemMark(1), (ItemMark { ItemMark::Result::Converted, "Converted to " + native("good.csv") }));
+    QCOMPARE(list()->itemMark(1),
+        (ItemMark { ItemMark::Result::Converted, "Converted to " + native("good.csv"), path("good.csv") }));
     QCOMPARE(list()->itemMark(2),
         (ItemMark { ItemMark::Result::ConvertedWithWarning,
             "Converted to " + native("loose.csv")
-                + ": the JSON is malformed at line 2, column 9: the file ends inside a value (converted leniently)" }));
+                + ": the JSON is malformed at line 2, column 9: the file ends inside a value (converted leniently)",
+            path("loose.csv") }));
     // A failure shows the reason that its error box gave.
     const ItemMark failed = list()->itemMark(3);
     QCOMPARE(failed.result, ItemMark::Result::Failed);
@@ -306,7 +312,9 @@ void TestListWindow::marksWhatBecameOfEachFile()
     QVERIFY2(m_platform->messageTexts().first().startsWith(failed.detail), qPrintable(failed.detail));
     for (int row = 0; row < 3; ++row) {
         QVERIFY(!list()->topLevelItem(row)->icon(0).isNull());
-        QCOMPARE(list()->topLevelItem(row)->toolTip(0), list()->itemMark(row + 1).detail);
+        // The path, then what became of it.
+        QCOMPARE(
+            list()->topLevelItem(row)->toolTip(0), list()->itemText(row + 1) + "\n" + list()->itemMark(row + 1).detail);
     }
     QCOMPARE(items(), QStringList({ "good.json", "loose.json", "gone.json" })); // the paths as they were
 
@@ -319,7 +327,7 @@ void TestListWindow::marksWhatBecameOfEachFile()
     QCOMPARE(items(), QStringList({ "good.json", "gone.json", "loose.json" }));
     QCOMPARE(list()->itemMark(2).result, ItemMark::Result::Failed);
     QCOMPARE(list()->itemMark(3).result, ItemMark::Result::ConvertedWithWarning);
-    QVERIFY(list()->topLevelItem(1)->toolTip(0).startsWith(failed.detail));
+    QVERIFY(list()->topLevelItem(1)->toolTip(0).endsWith(failed.detail));
     list()->append(writeFile(path("new.json"), "[]"));
     QCOMPARE(list()->itemMark(4), ItemMark());
     QCOMPARE(list()->itemMark(1).result, ItemMark::Result::Converted);

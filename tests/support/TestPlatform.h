@@ -34,6 +34,7 @@ public:
     QList<double> randomFractions; // the draws to give; 0.5 once they run out
     int yields = 0;
     std::function<void(int yieldNumber)> onYield;
+    std::function<void(const std::function<bool()>& cutShort)> onPause; // runs while the pause lasts
     std::function<void(const Message&)> onMessage; // runs while the box is "open"
 
     Answer showMessage(QWidget*, const QString& title, const QString& text, Icon icon, Buttons buttons) override
@@ -89,7 +90,12 @@ public:
             onYield(yields);
     }
 
-    void pause(double seconds) override { pauses << seconds; }
+    void pause(double seconds, const std::function<bool()>& cutShort) override
+    {
+        pauses << seconds;
+        if (onPause)
+            onPause(cutShort);
+    }
 
     double randomFraction() override { return randomFractions.isEmpty() ? 0.5 : randomFractions.takeFirst(); }
 
