@@ -2,10 +2,12 @@
 
 #include "conversion/Pause.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTime>
 
@@ -72,9 +74,14 @@ QString DesktopPlatform::chooseFileToSave(
     return QFileDialog::getSaveFileName(owner, title, suggested, filter);
 }
 
-void DesktopPlatform::openUrl(const QUrl& url)
+bool DesktopPlatform::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void DesktopPlatform::copyText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void DesktopPlatform::yield()

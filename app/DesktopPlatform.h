@@ -23,7 +23,8 @@ public:
     QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
     QString chooseFileToSave(
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
+    void copyText(const QString& text) override;
     void yield() override;
     void pause(double seconds, const std::function<bool()>& cutShort) override;
     double randomFraction() override;

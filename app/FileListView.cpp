@@ -4,6 +4,7 @@
 
 #include "json/Error.h"
 
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -153,7 +154,28 @@ void FileListView::keyPressEvent(QKeyEvent* event)
         requestRemoval();
         return;
     }
+    // The keys that open a menu, whichever the platform passes on as a menu event.
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        requestMenu(nullptr);
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    requestMenu(event->reason() == QContextMenuEvent::Mouse ? event : nullptr);
+}
+
+void FileListView::requestMenu(const QContextMenuEvent* click)
+{
+    QTreeWidgetItem* item = click ? itemAt(click->pos()) : currentItem();
+    if (!item)
+        return;
+    setCurrentItem(item);
+    // From the keyboard: below the start of the current item.
+    const QPoint position = click ? click->globalPos() : viewport()->mapToGlobal(visualItemRect(item).bottomLeft());
+    emit menuRequested(indexOfTopLevelItem(item) + 1, position);
 }
 
 void FileListView::requestRemoval()

@@ -42,16 +42,22 @@ signals:
     void filesDropped(const QStringList& paths);
     // A drag swapped the items at these places, from 1.
     void itemsSwapped(int from, int to);
+    // The menu of item `index` (from 1) is asked for: a right-click on it, or the Menu key or Shift+F10
+    // on the current item. `position` is where it opens, on the screen.
+    void menuRequested(int index, QPoint position);
 
 protected:
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void prepareDrag(QTreeWidgetItem* item);
     void continueDrag(QPoint position);
     void scrollByOneRow(int direction);
     void requestRemoval();
+    // The menu of the item under a right-click, or of the current item when `click` is null.
+    void requestMenu(const QContextMenuEvent* click);
     const QIcon& markIcon(ItemMark::Result result);
 
     std::optional<QCursor> m_dragPointer;

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -180,6 +181,7 @@ void Form1::connectControls()
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(ListView1, &FileListView::filesDropped, this, &Form1::ListView1_OLEDragDrop);
     connect(ListView1, &FileListView::removeRequested, &m_controller, &WindowController::removeItem);
+    connect(ListView1, &FileListView::menuRequested, this, &Form1::showItemMenu);
 
     connect(&m_controller, &WindowController::busyChanged, this, &Form1::showBusy);
     connect(&m_controller, &WindowController::progressValueChanged, ProgressBar1, &QProgressBar::setValue);
@@ -192,6 +194,23 @@ void Form1::connectControls()
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setContext(Qt::WindowShortcut);
     connect(stop, &QShortcut::activated, &m_controller, &WindowController::stopRunAfterFile);
+}
+
+void Form1::showItemMenu(int index, QPoint position)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ItemMenu"));
+    const bool hasOutput = !m_controller.itemOutput(index).isEmpty();
+    menu.addAction(QStringLiteral("&Open output"), this, [this, index] { m_controller.openItemOutput(index); })
+        ->setEnabled(hasOutput);
+    menu.addAction(QStringLiteral("Show in &folder"), this, [this, index] { m_controller.showItemFolder(index); })
+        ->setEnabled(hasOutput);
+    menu.addAction(QStringLiteral("&Copy message"), this, [this, index] { m_controller.copyItemMessage(index); })
+        ->setEnabled(m_controller.hasItemMessage(index));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Remove from list"), this, [this, index] { m_controller.removeItem(index); })
+        ->setEnabled(m_controller.allows(WindowController::Action::RemoveItem));
+    menu.exec(position);
 }
 
 void Form1::showItem(int index, bool select)

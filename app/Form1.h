@@ -72,6 +72,8 @@ private:
     void showWorkbookChosen(bool chosen);
     // "Lists as separate tables" and "Combine into one file" are open while the output is a table.
     void enableTableChoices();
+    // The menu of list item `index` (from 1): its output opened or shown, its message copied, removed.
+    void showItemMenu(int index, QPoint position);
     // Brings list item `index` (from 1) into view, selected when `select`.
     void showItem(int index, bool select);
 

@@ -4,6 +4,7 @@
 
 #include "conversion/ConvertText.h"
 #include "conversion/ErrorBoxTexts.h"
+#include "conversion/FileWrite.h"
 #include "conversion/Paths.h"
 #include "filelist/AddFiles.h"
 #include "filelist/ProgramData.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -349,8 +351,8 @@ void WindowController::loadSamples()
                                "(so that you can view them before working with them)?"),
                 Platform::Icon::None, Platform::Buttons::YesNo);
             if (answer == Platform::Answer::Yes)
-                m_platform.openUrl(QUrl::fromLocalFile(
-                    ProgramData::path(m_settings.programFolder, QStringLiteral("Samples")) + QStringLiteral("/")));
+                openOnDesktop(
+                    ProgramData::path(m_settings.programFolder, QStringLiteral("Samples")) + QStringLiteral("/"));
         });
     });
 }
@@ -404,6 +406,52 @@ void WindowController::showHelp()
                                    "please email me (1) what you have and (2) what you want.\r\n\r\n")
             + m_settings.supportAddress);
     });
+}
+
+QString WindowController::itemOutput(int index) const
+{
+    if (index < 1 || index > m_list.count())
+        return {};
+    QString output = m_list.itemMark(index).output;
+    if (output.isEmpty() && !m_options.combineFiles) {
+        // Where a run with the options shown would write it.
+        const Main::SaveChoice choice = m_options.saveChoice();
+        output = Main::outputPathFor(m_list.itemText(index), choice,
+            choice == Main::SaveChoice::ToFolder ? m_options.folderText : QString(),
+            Main::outputExtension(m_options.csvOptions().layout));
+    }
+    return !output.isEmpty() && QFileInfo(output).isFile() ? QFileInfo(output).absoluteFilePath() : QString();
+}
+
+void WindowController::openItemOutput(int index)
+{
+    if (const QString output = itemOutput(index); !output.isEmpty())
+        openOnDesktop(output);
+}
+
+void WindowController::showItemFolder(int index)
+{
+    if (const QString output = itemOutput(index); !output.isEmpty())
+        openOnDesktop(QFileInfo(output).absolutePath() + QStringLiteral("/"));
+}
+
+bool WindowController::hasItemMessage(int index) const
+{
+    return index >= 1 && index <= m_list.count() && !m_list.itemMark(index).detail.isEmpty();
+}
+
+void WindowController::copyItemMessage(int index)
+{
+    if (hasItemMessage(index))
+        m_platform.copyText(m_list.itemMark(index).detail);
+}
+
+void WindowController::openOnDesktop(const QString& path)
+{
+    if (!m_platform.openUrl(QUrl::fromLocalFile(path))) {
+        showMessage(QStringLiteral("Cannot open %1: the desktop has no program for it.")
+                        .arg(Main::quotedPath(QDir::toNativeSeparators(path))));
+    }
 }
 
 bool WindowController::warnOfEmptyDelimiter()

@@ -114,6 +114,15 @@ public:
     // An empty custom delimiter is pointed out; true when it was.
     bool warnOfEmptyDelimiter();
 
+    // A list item's own actions, from its menu. The output is the file the item's last run wrote, or
+    // before a run the file the options would write; empty while it does not exist.
+    QString itemOutput(int index) const;
+    void openItemOutput(int index);
+    void showItemFolder(int index);
+    // The item's mark (what became of it) to the clipboard; whether there is one.
+    bool hasItemMessage(int index) const;
+    void copyItemMessage(int index);
+
     // A plain box with an OK button, titled with the application title.
     void showMessage(const QString& text);
     // The "Application Error" box.
@@ -178,6 +187,8 @@ private:
     void changeScans(int& count, int change);
     // Adds the files, and those of the folders among them that match `folderPattern`, scanning as drops do.
     void addPaths(const QStringList& paths, const QString& folderPattern);
+    // Opens `path` (a file or a folder) on the desktop; says so in a box where the desktop cannot.
+    void openOnDesktop(const QString& path);
     // Runs an action that yields; a stop requested meanwhile ends it here.
     void untilStopped(const std::function<void()>& work);
     AddFolder::ScanHooks scanHooks();

@@ -37,7 +37,7 @@ public:
         return Answer::No;
     }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    void openUrl(const QUrl&) override { }
+    bool openUrl(const QUrl&) override { return true; }
 
     void resetGaps()
     {

@@ -43,8 +43,11 @@ public:
     virtual QString chooseFileToSave(
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
         = 0;
-    // Opens a web address in the browser, or a folder in the file manager.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Opens a web address in the browser, a folder in the file manager, or a file with the desktop's
+    // program for it; false when the desktop has none.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Puts `text` on the clipboard.
+    virtual void copyText(const QString& text) = 0;
     // Processes pending events and returns.
     virtual void yield() = 0;
     // Waits the given seconds while events go on being processed; sooner once `cutShort` returns true.

@@ -30,6 +30,8 @@ public:
     QStringList fileDialogs; // "title | filter" of each add-files dialog shown
     QStringList folderDialogs; // "title | start" of each folder dialog shown
     QList<QUrl> openedUrls;
+    bool desktopOpens = true; // whether the desktop has a program for what is opened
+    QStringList copiedTexts;
     QList<double> pauses;
     QList<double> randomFractions; // the draws to give; 0.5 once they run out
     int yields = 0;
@@ -81,7 +83,12 @@ public:
         return folderChoices.takeFirst();
     }
 
-    void openUrl(const QUrl& url) override { openedUrls << url; }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls << url;
+        return desktopOpens;
+    }
+    void copyText(const QString& text) override { copiedTexts << text; }
 
     void yield() override
     {
