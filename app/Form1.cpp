@@ -106,40 +106,42 @@ void Form1::createControls()
         control->unsetCursor(); // the window's pointer covers the text boxes too
     };
 
-    button(PushButton2, "PushButton2", QStringLiteral("Help"), this, twips(120, 120, 7800, 405));
+    // Every caption but "..." has an Alt+letter of its own (the README lists them).
+    button(PushButton2, "PushButton2", QStringLiteral("&Help"), this, twips(120, 120, 7800, 405));
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twips(120, 630, 7800, 2535));
     ListView1->setToolTip(listHint);
-    button(PushButton8, "PushButton8", QStringLiteral("Add JSON File(s)"), this, twips(120, 3250, 3840, 405));
-    button(PushButton9, "PushButton9", QStringLiteral("Add All JSON File(s) In Folder"), this,
+    button(PushButton8, "PushButton8", QStringLiteral("&Add JSON File(s)"), this, twips(120, 3250, 3840, 405));
+    button(PushButton9, "PushButton9", QStringLiteral("Add All JSON File(s) In &Folder"), this,
         twips(4080, 3250, 3840, 405));
-    button(PushButton4, "PushButton4", QStringLiteral("Clear List"), this, twips(120, 3760, 3840, 405));
-    button(PushButton5, "PushButton5", QStringLiteral("Load Sample/Example Files"), this, twips(4080, 3760, 3840, 405));
+    button(PushButton4, "PushButton4", QStringLiteral("Clear &List"), this, twips(120, 3760, 3840, 405));
+    button(
+        PushButton5, "PushButton5", QStringLiteral("Load Sample/&Example Files"), this, twips(4080, 3760, 3840, 405));
 
     frame(Frame2, "Frame2", QStringLiteral("CSV Delimiter"), this, twips(120, 4230, 7800, 705));
-    optionButton(1, QStringLiteral("Comma"), Frame2, twips(240, 300, 1140, 225));
-    optionButton(2, QStringLiteral("Comma-space"), Frame2, twips(1485, 300, 1725, 225));
-    optionButton(3, QStringLiteral("Semicolon"), Frame2, twips(3330, 300, 1455, 225));
-    optionButton(4, QStringLiteral("Tab"), Frame2, twips(4860, 300, 780, 225));
-    optionButton(5, QStringLiteral("Other"), Frame2, twips(5760, 300, 825, 225));
+    optionButton(1, QStringLiteral("&Comma"), Frame2, twips(240, 300, 1140, 225));
+    optionButton(2, QStringLiteral("Comma-s&pace"), Frame2, twips(1485, 300, 1725, 225));
+    optionButton(3, QStringLiteral("Se&micolon"), Frame2, twips(3330, 300, 1455, 225));
+    optionButton(4, QStringLiteral("&Tab"), Frame2, twips(4860, 300, 780, 225));
+    optionButton(5, QStringLiteral("Othe&r"), Frame2, twips(5760, 300, 825, 225));
     textBox(Text2, "Text2", Frame2, twips(6600, 255, 915, 330));
     Text2->setText(QStringLiteral("|"));
     Text2->installEventFilter(this); // for its loss of focus
 
     frame(Frame5, "Frame5", QStringLiteral("Save Option"), this, twips(120, 5000, 7800, 2715));
-    optionButton(6, QStringLiteral("Save results to this folder:"), Frame5, twips(240, 300, 3615, 255));
+    optionButton(6, QStringLiteral("Save results to this fol&der:"), Frame5, twips(240, 300, 3615, 255));
     frame(Frame6, "Frame6", QString(), Frame5, twips(480, 510, 6840, 810));
     textBox(Text1, "Text1", Frame6, twips(240, 300, 5670, 345));
     button(PushButton1, "PushButton1", QStringLiteral("..."), Frame6, twips(6000, 300, 600, 345));
-    optionButton(7, QStringLiteral("Save results in folder of original file"), Frame5, twips(240, 1410, 3615, 255));
+    optionButton(7, QStringLiteral("Sa&ve results in folder of original file"), Frame5, twips(240, 1410, 3615, 255));
     // The layout choices, in the free space right of the save options.
-    checkBox(Check1, "Check1", QStringLiteral("One row per record"), Frame5, twips(4080, 300, 3600, 255));
-    checkBox(Check2, "Check2", QStringLiteral("UTF-8 BOM for Excel"), Frame5, twips(4080, 1410, 3600, 255));
-    checkBox(Check3, "Check3", QStringLiteral("Excel workbook (.xlsx)"), Frame5, twips(4080, 1710, 3600, 255));
-    checkBox(Check4, "Check4", QStringLiteral("Lists as separate tables"), Frame5, twips(4080, 2010, 3600, 255));
-    checkBox(Check5, "Check5", QStringLiteral("Combine into one file"), Frame5, twips(4080, 2310, 3600, 255));
+    checkBox(Check1, "Check1", QStringLiteral("&One row per record"), Frame5, twips(4080, 300, 3600, 255));
+    checkBox(Check2, "Check2", QStringLiteral("&UTF-8 BOM for Excel"), Frame5, twips(4080, 1410, 3600, 255));
+    checkBox(Check3, "Check3", QStringLiteral("Excel &workbook (.xlsx)"), Frame5, twips(4080, 1710, 3600, 255));
+    checkBox(Check4, "Check4", QStringLiteral("Lists as separate ta&bles"), Frame5, twips(4080, 2010, 3600, 255));
+    checkBox(Check5, "Check5", QStringLiteral("Combine &into one file"), Frame5, twips(4080, 2310, 3600, 255));
 
-    button(PushButton7, "PushButton7", QStringLiteral("Start Converting"), this, twips(120, 7840, 7800, 405));
+    button(PushButton7, "PushButton7", QStringLiteral("&Start Converting"), this, twips(120, 7840, 7800, 405));
     ProgressBar1 = new CaptionProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(twips(120, 8360, 7800, 405));

@@ -46,6 +46,7 @@ private slots:
     void helpMessage();
     void keysPressAFocusedButton_data();
     void keysPressAFocusedButton();
+    void everyCaptionHasItsOwnAltLetter();
     void addFilesDialog();
     void wholeRun();
     void layoutCheckBoxes();
@@ -318,6 +319,33 @@ void TestForm1::keysPressAFocusedButton()
     QCOMPARE(m_platform->messages[0].title, QStringLiteral("Zentavo"));
 }
 
+void TestForm1::everyCaptionHasItsOwnAltLetter()
+{
+    Form1& form = start();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QMap<QString, QString> letters; // letter → control
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        if (button->objectName() == QLatin1String("PushButton1"))
+            continue; // "...": no letter to give
+        const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+        QVERIFY2(!mnemonic.isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!letters.contains(mnemonic.toString()),
+            qPrintable(button->objectName() + " and " + letters.value(mnemonic.toString())));
+        letters.insert(mnemonic.toString(), button->objectName());
+    }
+    QCOMPARE(letters.size(), 18);
+    // Alt and the letter work the control: a check box toggles, an option is chosen, a button is pressed.
+    QWidget* list = control<QWidget>("ListView1");
+    list->setFocus();
+    // (A button pressed by its letter shows the press for a moment first.)
+    QTest::keyClick(list, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(control<QAbstractButton>("Option4")->isChecked());
+    QTest::keyClick(list, Qt::Key_W, Qt::AltModifier);
+    QTRY_VERIFY(control<QAbstractButton>("Check3")->isChecked());
+    QTest::keyClick(list, Qt::Key_H, Qt::AltModifier);
+    QTRY_COMPARE(m_platform->messages.size(), 1);
+}
+
 void TestForm1::addFilesDialog()
 {
     start();
@@ -430,7 +458,7 @@ void TestForm1::workbookCheckBox()
     auto* bom = control<QAbstractButton>("Check2");
     auto* workbook = control<QAbstractButton>("Check3");
     QVERIFY(!workbook->isChecked());
-    QCOMPARE(workbook->text(), QStringLiteral("Excel workbook (.xlsx)"));
+    QCOMPARE(workbook->text(), QStringLiteral("Excel &workbook (.xlsx)"));
     QCOMPARE(workbook->geometry(), QRect(272, 114, 240, 17)); // 4080, 1710, 3600, 255 twips in its frame
     QCOMPARE(control<QWidget>("PushButton7")->geometry().top(), 523);
     click("Check3");
@@ -473,7 +501,7 @@ void TestForm1::separateTablesCheckBox()
     // Open only while the output is a table; stored on every click; a run then writes the related tables.
     start();
     auto* tables = control<QAbstractButton>("Check4");
-    QCOMPARE(tables->text(), QStringLiteral("Lists as separate tables"));
+    QCOMPARE(tables->text(), QStringLiteral("Lists as separate ta&bles"));
     QCOMPARE(tables->geometry(), QRect(272, 134, 240, 17)); // 4080, 2010, 3600, 255 twips in its frame
     QVERIFY(!tables->isChecked() && !tables->isEnabled());
     click("Check3");
@@ -511,7 +539,7 @@ void TestForm1::combineCheckBox()
     // offering the first file's folder name in the output folder; cancelled, nothing runs.
     start();
     auto* combine = control<QAbstractButton>("Check5");
-    QCOMPARE(combine->text(), QStringLiteral("Combine into one file"));
+    QCOMPARE(combine->text(), QStringLiteral("Combine &into one file"));
     QCOMPARE(combine->geometry(), QRect(272, 154, 240, 17)); // 4080, 2310, 3600, 255 twips in its frame
     QVERIFY(!combine->isEnabled());
     click("Check1");
