@@ -147,9 +147,10 @@ void RecordReader::findRecordsInMemory(size_t end)
             readWhole(0, end);
         return;
     }
-    readWhole(chosenBegin, chosenEnd);
+    // Said before the records are read: a record limit may end the reading among them.
     m_summary.foundAt = choice.best().pointer;
     m_summary.passedOver = choice.passedOver();
+    readWhole(chosenBegin, chosenEnd);
 }
 
 // An object too large to hold, at the window's start: read as it comes, every array reached through

@@ -286,6 +286,8 @@ void RecordFlattener::endRecord()
     if (m_table && m_rearranging)
         m_tables->recordEnded();
     m_repaired.clear();
+    if (m_recordLimit != 0 && m_tables && m_tables == m_limitedTables && m_tables->recordCount() >= m_recordLimit)
+        throw EnoughRecords {};
 }
 
 void RecordFlattener::rearrangedCell(

@@ -38,11 +38,24 @@ struct LeadingCell
 // objects goes to a related table, a row an element, and any other non-empty array is one cell of compact
 // JSON; with a list to unwind, each of its elements makes a row of the record. Every value read is
 // checked, also while records go to no table.
+// Thrown when the record limit is reached (RecordFlattener::limitRecords): the reading ends there.
+struct EnoughRecords
+{
+};
+
 class RecordFlattener
 {
 public:
     explicit RecordFlattener(const TableOptions& options);
 
+    // Records that go to `tables` end the reading once there are `limit` of them (0: no limit): the
+    // last one's end throws EnoughRecords. Records read into other tables, to find where the records
+    // are, do not count.
+    void limitRecords(const TableSet* tables, uint64_t limit)
+    {
+        m_limitedTables = tables;
+        m_recordLimit = limit;
+    }
     // Where records go; none: they are read and checked only.
     void setTables(TableSet* tables)
     {
@@ -159,6 +172,8 @@ private:
     std::deque<std::string> m_repaired; // strings unescaped here, kept until the record ends
     const char* m_loneSurrogate = nullptr;
     simdjson::ondemand::document_reference* m_doc = nullptr;
+    const TableSet* m_limitedTables = nullptr;
+    uint64_t m_recordLimit = 0;
     Count m_count;
 };
 

@@ -26,7 +26,12 @@ TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOpti
     TableSet tables(options, scratch, rows);
     RecordFlattener flattener(options);
     RecordReader reader(text, flattener, tables, options, scratch, inputProgress);
-    reader.readAll();
+    flattener.limitRecords(&tables, options.recordLimit);
+    try {
+        reader.readAll();
+    } catch (const EnoughRecords&) {
+        // The table is of the records read.
+    }
     TableSet& result = reader.tables();
     finish(result);
     TableSummary summary = reader.summary();

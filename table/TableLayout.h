@@ -39,6 +39,10 @@ struct TableOptions
     // A string cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or CR)
     // is written after a "'".
     bool guardFormulas = false;
+    // Reading ends once this many records are read (a preview's first ones; 0: every record): the table
+    // holds those, and the input after them is neither read nor checked. Records found inside a lone
+    // object too large to hold are found by reading it whole all the same.
+    uint64_t recordLimit = 0;
 };
 
 // What a cell of the table held in the JSON; a workbook keeps it as the cell's type.

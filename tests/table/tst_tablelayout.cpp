@@ -103,6 +103,8 @@ private slots:
     void tooManyColumnsFailAtOnce_data();
     void tooManyColumnsFailAtOnce();
     void sparseRowsUnderManyColumns();
+    void aRecordLimitEndsTheReading_data();
+    void aRecordLimitEndsTheReading();
 };
 
 void TestTableLayout::writesTheTable_data()
@@ -972,3 +974,33 @@ void TestTableLayout::sparseRowsUnderManyColumns()
 
 QTEST_GUILESS_MAIN(TestTableLayout)
 #include "tst_tablelayout.moc"
+
+void TestTableLayout::aRecordLimitEndsTheReading_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("foundAt");
+    // What follows the limit is not read: a fault there goes unseen.
+    QTest::newRow("array") << QByteArray(R"([{"a":1},{"b":2},{"c":3}, oops])") << QByteArray("a,b\r\n1,\r\n,2\r\n")
+                           << "";
+    QTest::newRow("JSON Lines") << QByteArray("{\"a\":1}\n{\"a\":2}\n{\"a\":3}\n{") << QByteArray("a\r\n1\r\n2\r\n")
+                                << "";
+    QTest::newRow("inside an object") << QByteArray(R"({"meta":{"n":3},"data":[{"a":1},{"a":2},{"a":3}]})")
+                                      << QByteArray("a\r\n1\r\n2\r\n") << "/data";
+    QTest::newRow("fewer than the limit") << QByteArray(R"([{"a":1}])") << QByteArray("a\r\n1\r\n") << "";
+}
+
+void TestTableLayout::aRecordLimitEndsTheReading()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, foundAt);
+    TableOptions options;
+    options.recordLimit = 2;
+    for (const Reading reading : everyReading) {
+        const Written written = convert(json.toStdString(), options, reading);
+        QVERIFY2(written.error.empty(), nameOf(reading));
+        QCOMPARE(QByteArray::fromStdString(written.csv), csv);
+        QCOMPARE(QString::fromStdString(written.summary.foundAt), foundAt);
+    }
+}
