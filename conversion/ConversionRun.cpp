@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "RelatedFiles.h"
 #include "TableDevices.h"
+#include "TableReading.h"
 #include "WorkFolders.h"
 #include "WorkbookTarget.h"
 
@@ -62,30 +63,6 @@ enum Statement {
 
 const QString runLocation = QStringLiteral("Form1.PushButton7_Click");
 const QString readLocation = QStringLiteral("Main.ReadFileToStringFSO");
-
-// The options the table layouts share.
-Table::TableOptions tableOptions(const CsvOptions& options)
-{
-    Table::TableOptions table;
-    table.keySeparator = options.keySeparator.toStdString();
-    if (options.recordsAt)
-        table.recordsAt = options.recordsAt->toStdString();
-    table.maxColumns = options.maxColumns;
-    if (options.listsAsTables)
-        table.arrays = Table::TableOptions::Arrays::Tables;
-    if (options.unwind)
-        table.unwind = options.unwind->toStdString();
-    return table;
-}
-
-// The same for CSV: the delimiter and the guarding of formulas too.
-Table::TableOptions csvTableOptions(const CsvOptions& options, const QString& delimiter)
-{
-    Table::TableOptions table = tableOptions(options);
-    table.delimiter = delimiter.toStdString();
-    table.guardFormulas = options.guardFormulas;
-    return table;
-}
 
 // Each related table as sheets of `writer`, named in `names` as messages give them.
 Table::RelatedSink relatedSheets(Workbook::WorkbookWriter& writer, QStringList& names)
@@ -162,22 +139,6 @@ template <typename Statement> auto namingFile(const QString& inputPath, Statemen
             throw FileError(QStringLiteral("Cannot convert \"%1\": out of memory").arg(inputPath));
         }
     };
-}
-
-FileNote::Kind noteKindOf(Table::TableWarning::Kind kind)
-{
-    switch (kind) {
-    case Table::TableWarning::Kind::NamesRunTogether:
-        return FileNote::Kind::NamesRunTogether;
-    case Table::TableWarning::Kind::NotUtf16:
-        return FileNote::Kind::Encoding;
-    case Table::TableWarning::Kind::NoRecords:
-        return FileNote::Kind::NoValues;
-    case Table::TableWarning::Kind::WideList:
-        return FileNote::Kind::WideList;
-    default:
-        return FileNote::Kind::TableWarning;
-    }
 }
 
 // The two-line layout's bytes are decoded with the system's encoding; only UTF-8 can be invalid.
@@ -632,14 +593,7 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
         })))
         return false;
 
-    notes = check.notes();
-    // Fields that a CSV reader puts under other names; a malformed file has its own note.
-    if (check.isStrict() && !delimiter.isEmpty() && header.delimiterCount() != data.delimiterCount()) {
-        notes << FileNote { FileNote::Kind::ColumnsApart,
-            QStringLiteral("the columns do not line up (%1 names, %2 values)")
-                .arg(header.delimiterCount())
-                .arg(data.delimiterCount()) };
-    }
+    notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount());
     return trap.at(writeOutput, namingFile(inputPath, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());
@@ -666,17 +620,7 @@ void ConversionRun::readRecords(QIODevice& input, const QString& inputPath, cons
             m_host.fileProgressed(100.0 * static_cast<double>(bytesRead) / static_cast<double>(size));
     };
     try {
-        const Table::TableSummary summary = write(in, table, progress);
-        if (!summary.foundAt.empty()) {
-            RecordsFound found;
-            found.count = summary.records;
-            found.pointer = QString::fromStdString(summary.foundAt);
-            for (const Table::RecordPlace& other : summary.passedOver)
-                found.passedOver << RecordsPlace { other.records, QString::fromStdString(other.pointer) };
-            converted.recordsFound = found;
-        }
-        for (const Table::TableWarning& warning : summary.warnings)
-            converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
+        describeTableSummary(write(in, table, progress), converted);
     } catch (const Table::TooManyColumns& error) {
         // Said at once, with the way out the host offers.
         QString text = QStringLiteral("Cannot convert \"%1\": %2").arg(inputPath, QString::fromUtf8(error.what()));
