@@ -141,13 +141,6 @@ template <typename Statement> auto namingFile(const QString& inputPath, Statemen
     };
 }
 
-// The two-line layout's bytes are decoded with the system's encoding; only UTF-8 can be invalid.
-#ifdef Q_OS_WIN
-constexpr bool systemEncodingIsUtf8 = false;
-#else
-constexpr bool systemEncodingIsUtf8 = true;
-#endif
-
 } // namespace
 
 QString messageText(RunMessage message)

@@ -16,6 +16,13 @@ namespace Main {
 // The length of every piece but the last.
 inline constexpr int32_t pieceLength = 65536;
 
+// The two-line layout's bytes are decoded with the system's encoding; only UTF-8 can be invalid.
+#ifdef _WIN32
+inline constexpr bool systemEncodingIsUtf8 = false;
+#else
+inline constexpr bool systemEncodingIsUtf8 = true;
+#endif
+
 // The largest text the JSON reader can address with its 32-bit positions.
 inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 

@@ -27,16 +27,18 @@ TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOpti
     RecordFlattener flattener(options);
     RecordReader reader(text, flattener, tables, options, scratch, inputProgress);
     flattener.limitRecords(&tables, options.recordLimit);
+    bool endedAtLimit = false;
     try {
         reader.readAll();
     } catch (const EnoughRecords&) {
-        // The table is of the records read.
+        endedAtLimit = true; // the table is of the records read
     }
     TableSet& result = reader.tables();
     finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
     summary.relatedTables = result.relatedTables();
+    summary.endedAtLimit = endedAtLimit;
     for (TableWarning& warning : summary.warnings) {
         if (warning.kind == TableWarning::Kind::NoRecords && !summary.emptyListAt.empty())
             warning.text = "no records: the list at " + summary.emptyListAt + " is empty";

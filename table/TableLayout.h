@@ -99,6 +99,8 @@ struct TableSummary
     std::vector<TableWarning> warnings;
     // With lists as tables: the related tables written, in that order.
     std::vector<RelatedTable> relatedTables;
+    // The record limit ended the reading (TableOptions::recordLimit): the input may hold more.
+    bool endedAtLimit = false;
 };
 
 class RowSink;

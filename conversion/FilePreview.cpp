@@ -1,0 +1,150 @@
+#include "FilePreview.h"
+
+#include "ConvertText.h"
+#include "FileError.h"
+#include "FileText.h"
+#include "JsonCheck.h"
+#include "TableDevices.h"
+#include "TableReading.h"
+
+#include "table/TableBuilder.h"
+#include "workbook/WorkbookWriter.h"
+
+#include <QFile>
+
+#include <deque>
+
+namespace Main {
+namespace {
+
+// A two-line file's lines can hold a field for every value of the input: a preview shows the first.
+constexpr int maxPreviewColumns = 1000;
+
+// Keeps a table's header and its first rows as text.
+class PreviewSink : public Table::RowSink
+{
+public:
+    PreviewSink(QString name, int rowLimit)
+        : m_rowLimit(rowLimit)
+    {
+        m_table.name = std::move(name);
+    }
+    void header(const std::vector<std::string>& keys) override
+    {
+        for (const std::string& key : keys)
+            m_table.header << QString::fromStdString(key);
+    }
+    void row(const std::vector<Table::CellView>& cells) override
+    {
+        if (m_table.rows.size() == m_rowLimit) {
+            m_table.cut = true;
+            return;
+        }
+        QStringList& row = m_table.rows.emplace_back();
+        for (const Table::CellView& cell : cells)
+            row << QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+    }
+    const PreviewTable& table() const { return m_table; }
+    void cut() { m_table.cut = true; }
+
+private:
+    PreviewTable m_table;
+    qsizetype m_rowLimit;
+};
+
+void previewTables(FilePreview& preview, const QString& path, const CsvOptions& options, const QString& delimiter,
+    int records, const PreviewProgress& progress)
+{
+    QFile file;
+    openInputFile(file, path);
+    const uint64_t size = file.isSequential() ? 0 : static_cast<uint64_t>(file.size());
+    DeviceInput in(file, path);
+    Table::TableOptions table
+        = options.layout == CsvLayout::Workbook ? tableOptions(options) : csvTableOptions(options, delimiter);
+    table.recordLimit = static_cast<uint64_t>(records);
+    PreviewSink recordsTable(QString(), records);
+    std::deque<PreviewSink> related;
+    ConvertedFile described;
+    try {
+        const Table::TableSummary summary = Table::writeTable(in, recordsTable, table, temporaryScratch(QString()),
+            progress ? [&](uint64_t bytesRead) { progress(bytesRead, size); } : Table::ProgressFunction(),
+            [&](const std::string& name) -> Table::RowSink& {
+                return related.emplace_back(QString::fromStdString(name), records);
+            });
+        describeTableSummary(summary, described);
+        if (summary.endedAtLimit)
+            recordsTable.cut();
+    } catch (const Table::TableError& error) {
+        preview.failure = QString::fromUtf8(error.what());
+        return;
+    }
+    preview.recordsFound = described.recordsFound;
+    preview.notes = described.notes;
+    preview.tables << recordsTable.table();
+    for (const PreviewSink& sink : related)
+        preview.tables << sink.table();
+}
+
+// The first `most` fields of an encoded CSV line, each followed by the delimiter, as a CSV reader splits
+// it; `cut` tells of more.
+QStringList splitLine(const OutputLine& line, const QString& delimiter, qsizetype most, bool& cut)
+{
+    QString text = QString::fromUtf8(line.toBytes());
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    if (delimiter.isEmpty())
+        return { text };
+    QStringList fields;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, from)) {
+        if (fields.size() == most) {
+            cut = true;
+            return fields;
+        }
+        fields << text.mid(from, at - from);
+        from = at + delimiter.size();
+    }
+    if (from < text.size() || fields.isEmpty())
+        fields << text.mid(from); // a last field without its delimiter
+    return fields;
+}
+
+void previewTwoLines(
+    FilePreview& preview, const QString& path, const QString& delimiter, int columns, const PreviewProgress& progress)
+{
+    JsonCheck check(systemEncodingIsUtf8);
+    const std::u16string text = readFileText(path, maxTextLength, &check);
+    const std::u16string_view delimiterText(
+        reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
+    OutputLine header;
+    OutputLine data;
+    header.countDelimiters(delimiterText);
+    data.countDelimiters(delimiterText);
+    // Progress in code units of the text, two bytes each.
+    const auto size = static_cast<uint64_t>(text.size()) * 2;
+    convertText(text, delimiterText, header, data,
+        progress ? [&](int32_t position) { progress(static_cast<uint64_t>(position) * 2, size); } : PaceFunction());
+    PreviewTable table;
+    table.rows << splitLine(header, delimiter, columns, table.cut) << splitLine(data, delimiter, columns, table.cut);
+    preview.notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount());
+    preview.tables << table;
+}
+
+} // namespace
+
+FilePreview previewFile(const QString& path, const CsvOptions& options, const QString& delimiter, int records,
+    const PreviewProgress& progress)
+{
+    FilePreview preview;
+    try {
+        if (options.layout == CsvLayout::TwoLines)
+            previewTwoLines(preview, path, delimiter, maxPreviewColumns, progress);
+        else
+            previewTables(preview, path, options, delimiter, records, progress);
+    } catch (const FileError& error) {
+        preview.failure = QString::fromUtf8(error.what());
+    }
+    return preview;
+}
+
+} // namespace Main
