@@ -202,6 +202,7 @@ void Form1::showItemMenu(int index, QPoint position)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ItemMenu"));
+    menu.addAction(QStringLiteral("&Preview\u2026"), this, [this, index] { showPreview(index); });
     const bool hasOutput = !m_controller.itemOutput(index).isEmpty();
     menu.addAction(QStringLiteral("&Open output"), this, [this, index] { m_controller.openItemOutput(index); })
         ->setEnabled(hasOutput);
@@ -213,6 +214,16 @@ void Form1::showItemMenu(int index, QPoint position)
     menu.addAction(QStringLiteral("&Remove from list"), this, [this, index] { m_controller.removeItem(index); })
         ->setEnabled(m_controller.allows(WindowController::Action::RemoveItem));
     menu.exec(position);
+}
+
+void Form1::showPreview(int index)
+{
+    if (m_preview && m_preview->isVisible())
+        return; // one at a time: it is read while the window waits
+    m_preview = std::make_unique<PreviewDialog>(ListView1->itemText(index), this);
+    m_preview->setWindowModality(Qt::WindowModal);
+    m_preview->show();
+    m_preview->load(m_controller.options().csvOptions(), m_controller.options().delimiter());
 }
 
 void Form1::showItem(int index, bool select)

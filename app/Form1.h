@@ -3,6 +3,7 @@
 #include "CaptionProgressBar.h"
 #include "FileListView.h"
 #include "OptionButton.h"
+#include "PreviewDialog.h"
 #include "WindowController.h"
 
 #include "filelist/Platform.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -74,6 +76,8 @@ private:
     void enableTableChoices();
     // The menu of list item `index` (from 1): its output opened or shown, its message copied, removed.
     void showItemMenu(int index, QPoint position);
+    // What the options shown would write for list item `index` (from 1), read into a dialog.
+    void showPreview(int index);
     // Brings list item `index` (from 1) into view, selected when `select`.
     void showItem(int index, bool select);
 
@@ -91,6 +95,7 @@ private:
     FileListView* ListView1 = nullptr; // made first: the controller works on its items
     WindowController m_controller;
     std::optional<QCursor> m_handPointer;
+    std::unique_ptr<PreviewDialog> m_preview; // the last one shown
 
     QPushButton* PushButton1 = nullptr;
     QPushButton* PushButton2 = nullptr;

@@ -4,7 +4,11 @@
 #include "app/Form1.h"
 
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,6 +27,8 @@ private slots:
     void keyboardOpensTheCurrentItemsMenu_data();
     void keyboardOpensTheCurrentItemsMenu();
     void desktopWithoutAProgramIsSaid();
+    void previewShowsWhatTheOptionsWouldWrite_data();
+    void previewShowsWhatTheOptionsWouldWrite();
 
 private:
     Form1& start() { return startWindow(path("program"), "help@zentavo.test"); }
@@ -96,7 +102,8 @@ void TestItemMenu::actionsAfterARun()
     convertBesideInputs();
     const MenuSeen seen = rightClick(2, choice);
     QVERIFY(seen.opened);
-    QCOMPARE(seen.enabled, QStringList({ "&Open output", "Show in &folder", "&Copy message", "&Remove from list" }));
+    QCOMPARE(seen.enabled,
+        QStringList({ "&Preview\u2026", "&Open output", "Show in &folder", "&Copy message", "&Remove from list" }));
     QCOMPARE(seen.current, path("b.json")); // the item the menu is for
     QList<QUrl> opened;
     QStringList copied;
@@ -122,14 +129,14 @@ void TestItemMenu::beforeARun()
     start();
     list()->append(writeFile(path("a.json"), R"({"a":1})"));
     click("Option7");
-    QCOMPARE(rightClick(1, {}).enabled, QStringList({ "&Remove from list" }));
+    QCOMPARE(rightClick(1, {}).enabled, QStringList({ "&Preview\u2026", "&Remove from list" }));
     writeFile(path("a.csv"), "a\r\n1\r\n");
-    QCOMPARE(
-        rightClick(1, "&Open output").enabled, QStringList({ "&Open output", "Show in &folder", "&Remove from list" }));
+    QCOMPARE(rightClick(1, "&Open output").enabled,
+        QStringList({ "&Preview\u2026", "&Open output", "Show in &folder", "&Remove from list" }));
     QCOMPARE(m_platform->openedUrls, QList<QUrl>({ QUrl::fromLocalFile(path("a.csv")) }));
     // A workbook is the output once it is chosen.
     click("Check3");
-    QCOMPARE(rightClick(1, {}).enabled, QStringList({ "&Remove from list" }));
+    QCOMPARE(rightClick(1, {}).enabled, QStringList({ "&Preview\u2026", "&Remove from list" }));
 }
 
 void TestItemMenu::keyboardOpensTheCurrentItemsMenu_data()
@@ -168,6 +175,70 @@ void TestItemMenu::desktopWithoutAProgramIsSaid()
     m_platform->answers << Platform::Answer::Yes;
     click("PushButton5");
     QVERIFY(m_platform->messageTexts().last().endsWith("Samples/\": the desktop has no program for it."));
+}
+
+void TestItemMenu::previewShowsWhatTheOptionsWouldWrite_data()
+{
+    QTest::addColumn<QString>("layout"); // the check box that chooses it, if any
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QStringList>("columns"); // of the first tab
+    QTest::addColumn<QStringList>("firstRow");
+    QTest::newRow("records under a key") << "Check1"
+                                         << QByteArray(R"({"meta":{"n":2},"data":[{"a":1,"b":"x"},{"a":2}]})")
+                                         << "2 records found at /data\n2 records" << QStringList { "Records" }
+                                         << QStringList { "a", "b" } << QStringList { "1", "x" };
+    QTest::newRow("lists as separate tables")
+        << "Check4" << QByteArray(R"([{"id":7,"items":[{"sku":"A"}]}])") << "1 record"
+        << QStringList { "Records", "items" } << QStringList { "_row", "id" } << QStringList { "1", "7" };
+    QTest::newRow("two lines") << "" << QByteArray(R"({"name":"Ann","age":30})") << "" << QStringList { "Records" }
+                               << QStringList { "1", "2" } << QStringList { "name", "age" };
+    QTest::newRow("not strict JSON") << "Check1" << QByteArray("[{\"a\":1},\n {\"a\":2,}]")
+                                     << "line 2, column 9: expected a member name" << QStringList {} << QStringList {}
+                                     << QStringList {};
+}
+
+void TestItemMenu::previewShowsWhatTheOptionsWouldWrite()
+{
+    QFETCH(QString, layout);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, tabs);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, firstRow);
+    start();
+    list()->append(writeFile(path("in.json"), json));
+    click("Option7");
+    if (layout == "Check4")
+        click("Check1");
+    if (!layout.isEmpty())
+        click(qPrintable(layout));
+    rightClick(1, "&Preview\u2026");
+    auto* dialog = m_form->findChild<QDialog*>("PreviewDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview \u2014 in.json"));
+    QCOMPARE(dialog->findChild<QLabel*>("PreviewSummary")->text(), summary);
+    auto* tables = dialog->findChild<QTabWidget*>("PreviewTables");
+    QStringList shownTabs;
+    for (int tab = 0; tab < tables->count(); ++tab)
+        shownTabs << tables->tabText(tab);
+    QCOMPARE(shownTabs, tabs);
+    if (!tabs.isEmpty()) {
+        const QAbstractItemModel* model = static_cast<QTableView*>(tables->widget(0))->model();
+        QStringList shownColumns;
+        QStringList shownRow;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            shownColumns << model->headerData(column, Qt::Horizontal).toString();
+            shownRow << model->index(0, column).data().toString();
+        }
+        QCOMPARE(shownColumns, columns);
+        QCOMPARE(shownRow, firstRow);
+    }
+    // It wrote nothing.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "in.json" }));
+    dialog->close();
 }
 
 QTEST_MAIN(TestItemMenu)
