@@ -211,9 +211,13 @@ bool FileListView::viewportEvent(QEvent* event)
         return true;
     }
     case QEvent::MouseButtonPress:
-        m_dragPressed = true;
+        // Only the left button drags; the right one opens the item's menu.
+        m_dragPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         break;
     case QEvent::MouseMove:
+        // A release that went elsewhere (to a menu or another window) ends the drag too.
+        if (!(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+            m_dragPressed = false;
         continueDrag(static_cast<QMouseEvent*>(event)->position().toPoint());
         // While an item is dragged, the list must not move its selection by itself.
         if (m_dragPressed)
@@ -237,6 +241,8 @@ bool FileListView::viewportEvent(QEvent* event)
 
 void FileListView::prepareDrag(QTreeWidgetItem* item)
 {
+    if (!m_dragPressed)
+        return;
     viewport()->setCursor(m_dragPointer ? *m_dragPointer : QCursor(Qt::ArrowCursor));
     m_dragItem = model()->index(indexOfTopLevelItem(item), 0);
 }

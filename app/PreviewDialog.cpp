@@ -135,10 +135,14 @@ void PreviewDialog::showPreview(const Main::FilePreview& preview, bool twoLines)
     if (preview.recordsFound)
         lines << Main::describeRecordsFound(*preview.recordsFound);
     if (!twoLines && !preview.tables.isEmpty()) {
+        // How many records show, unless the place where they were found said it.
         const Main::PreviewTable& records = preview.tables.front();
-        lines << (records.cut ? QStringLiteral("The first %1 records").arg(grouped(records.rows.size()))
-                              : QStringLiteral("%1 %2").arg(grouped(records.rows.size()),
-                                  records.rows.size() == 1 ? QStringLiteral("record") : QStringLiteral("records")));
+        const auto count = static_cast<uint64_t>(records.rows.size());
+        if (records.cut)
+            lines << QStringLiteral("The first %1 records").arg(grouped(count));
+        else if (!preview.recordsFound)
+            lines << QStringLiteral("%1 %2").arg(
+                grouped(count), count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     } else if (twoLines && !preview.tables.isEmpty() && preview.tables.front().cut) {
         lines << QStringLiteral("The first fields of the two lines");
     }

@@ -5,8 +5,10 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -29,6 +31,7 @@ private slots:
     void desktopWithoutAProgramIsSaid();
     void previewShowsWhatTheOptionsWouldWrite_data();
     void previewShowsWhatTheOptionsWouldWrite();
+    void aRightClickDoesNotDrag();
 
 private:
     Form1& start() { return startWindow(path("program"), "help@zentavo.test"); }
@@ -187,7 +190,7 @@ void TestItemMenu::previewShowsWhatTheOptionsWouldWrite_data()
     QTest::addColumn<QStringList>("firstRow");
     QTest::newRow("records under a key") << "Check1"
                                          << QByteArray(R"({"meta":{"n":2},"data":[{"a":1,"b":"x"},{"a":2}]})")
-                                         << "2 records found at /data\n2 records" << QStringList { "Records" }
+                                         << "2 records found at /data" << QStringList { "Records" }
                                          << QStringList { "a", "b" } << QStringList { "1", "x" };
     QTest::newRow("lists as separate tables")
         << "Check4" << QByteArray(R"([{"id":7,"items":[{"sku":"A"}]}])") << "1 record"
@@ -238,7 +241,30 @@ void TestItemMenu::previewShowsWhatTheOptionsWouldWrite()
     }
     // It wrote nothing.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "in.json" }));
-    dialog->close();
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+}
+
+void TestItemMenu::aRightClickDoesNotDrag()
+{
+    // The menu takes the button's release: moving over the list afterwards must not move items.
+    start();
+    for (const char* name : { "a.json", "b.json", "c.json" })
+        list()->append(writeFile(path(name), "{}"));
+    QWidget* viewport = list()->viewport();
+    const auto centre = [&](int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); };
+    chooseFromMenu(
+        [&] {
+            QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, centre(0));
+            QContextMenuEvent event(
+                QContextMenuEvent::Mouse, centre(0), viewport->mapToGlobal(centre(0)), Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        },
+        {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre(2)), viewport->mapToGlobal(QPointF(centre(2))), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QCOMPARE(listedNames(), QStringList({ "a.json", "b.json", "c.json" }));
 }
 
 QTEST_MAIN(TestItemMenu)
