@@ -129,6 +129,7 @@ void PreviewDialog::showPreview(const Main::FilePreview& preview, bool twoLines)
 {
     if (!preview.failure.isEmpty()) {
         m_summary->setText(preview.failure);
+        m_tables->hide();
         return;
     }
     QStringList lines;

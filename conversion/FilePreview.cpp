@@ -75,7 +75,8 @@ void previewTables(FilePreview& preview, const QString& path, const CsvOptions& 
         if (summary.endedAtLimit)
             recordsTable.cut();
     } catch (const Table::TableError& error) {
-        preview.failure = QString::fromUtf8(error.what());
+        // As the conversion would say it.
+        preview.failure = QStringLiteral("Cannot convert \"%1\": %2").arg(path, QString::fromUtf8(error.what()));
         return;
     }
     preview.recordsFound = described.recordsFound;

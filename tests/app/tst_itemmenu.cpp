@@ -198,8 +198,8 @@ void TestItemMenu::previewShowsWhatTheOptionsWouldWrite_data()
     QTest::newRow("two lines") << "" << QByteArray(R"({"name":"Ann","age":30})") << "" << QStringList { "Records" }
                                << QStringList { "1", "2" } << QStringList { "name", "age" };
     QTest::newRow("not strict JSON") << "Check1" << QByteArray("[{\"a\":1},\n {\"a\":2,}]")
-                                     << "line 2, column 9: expected a member name" << QStringList {} << QStringList {}
-                                     << QStringList {};
+                                     << "Cannot convert \"IN\": line 2, column 9: expected a member name"
+                                     << QStringList {} << QStringList {} << QStringList {};
 }
 
 void TestItemMenu::previewShowsWhatTheOptionsWouldWrite()
@@ -222,7 +222,7 @@ void TestItemMenu::previewShowsWhatTheOptionsWouldWrite()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview \u2014 in.json"));
-    QCOMPARE(dialog->findChild<QLabel*>("PreviewSummary")->text(), summary);
+    QCOMPARE(dialog->findChild<QLabel*>("PreviewSummary")->text(), QString(summary).replace("IN", path("in.json")));
     auto* tables = dialog->findChild<QTabWidget*>("PreviewTables");
     QStringList shownTabs;
     for (int tab = 0; tab < tables->count(); ++tab)
