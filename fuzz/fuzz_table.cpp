@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,6 +156,44 @@ int writeWorkbook(const std::string& json, size_t most, const Table::TableOption
     return 0;
 }
 
+// The table of the first `limit` records (a preview's) holds the full table's first rows, each cell under
+// its column's name as there.
+void checkRecordLimit(const std::string& json, Table::TableOptions options, const std::string& fullCsv, uint64_t limit)
+{
+    std::vector<std::vector<std::string>> full;
+    if (!readCsv(fullCsv, options.delimiter, full) || full.empty())
+        return;
+    options.recordLimit = limit;
+    MemoryInput in(json, 5);
+    MemoryOutput out;
+    try {
+        Table::writeTable(in, out, options, memoryScratch());
+    } catch (const Table::TableError&) {
+        __builtin_trap(); // what converts whole converts in part
+    }
+    std::vector<std::vector<std::string>> part;
+    if (!readCsv(out.text, options.delimiter, part))
+        __builtin_trap();
+    if (part.empty())
+        return;
+    if (part.size() != std::min<size_t>(full.size(), limit + 1))
+        __builtin_trap();
+    for (size_t row = 1; row < part.size(); ++row) {
+        std::map<std::string, std::string> expected;
+        for (size_t column = 0; column < full[0].size(); ++column) {
+            if (!full[row][column].empty())
+                expected[full[0][column]] = full[row][column];
+        }
+        std::map<std::string, std::string> got;
+        for (size_t column = 0; column < part[0].size(); ++column) {
+            if (!part[row][column].empty())
+                got[part[0][column]] = part[row][column];
+        }
+        if (got != expected)
+            __builtin_trap();
+    }
+}
+
 // The input cut in two, each half a file of one combined table: every row names a half that did not fail,
 // and the table is RFC 4180 with rows as wide as its header.
 int combineHalves(const std::string& json, const Table::TableOptions& options)
@@ -229,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (records & 32)
         return writeWorkbook(json, 1 + (choice >> 4), options);
+    const std::string input = json;
     try {
         Table::writeTable(in, out, options, memoryScratch(), {}, [&](const std::string&) -> Table::OutputBytes& {
             return *related.emplace_back(std::make_unique<MemoryOutput>());
@@ -274,5 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (table != related.front() && (rows.size() < 2 || rows.front().size() < 3 || rows.front()[0] != "_row"))
             __builtin_trap();
     }
+    if (related.size() == 1 && !options.unwind)
+        checkRecordLimit(input, options, related.front()->text, 1 + (choice >> 6));
     return 0;
 }

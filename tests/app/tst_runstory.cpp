@@ -21,6 +21,7 @@ private slots:
     void escapeStopsAfterTheFileUnderWay_data();
     void escapeStopsAfterTheFileUnderWay();
     void captionCountsAndFollowsTheFile();
+    void escapeInACombinedRunKeepsWhatWasAdded();
 
 private:
     // Active, as a window the user works in is: its shortcuts take keys.
@@ -170,6 +171,28 @@ void TestRunStory::captionCountsAndFollowsTheFile()
     QCOMPARE(captions.at(20), QStringLiteral("Processing: file-21.json (21 of 40) \u2014 Esc stops"));
     QVERIFY(lastInView);
     QCOMPARE(caption(), QStringLiteral("Progress Bar"));
+}
+
+void TestRunStory::escapeInACombinedRunKeepsWhatWasAdded()
+{
+    // The one table is of the files added before the stop: their marks say it was written.
+    start();
+    for (const char* name : { "one", "two", "three" })
+        list()->append(writeFile(path(QStringLiteral("%1.json").arg(name)), R"([{"a":1}])"));
+    click("Option7");
+    click("Check1");
+    click("Check5");
+    m_platform->saveChoices << path("all.csv");
+    m_platform->onPause = [&](const std::function<bool()>&) {
+        if (m_platform->pauses.size() == 2)
+            pressEscape(); // before the second file
+    };
+    click("PushButton7");
+    QCOMPARE(readBytes(path("all.csv")), "_file,a\r\n" + path("one.json").toUtf8() + ",1\r\n");
+    QCOMPARE(list()->itemMark(1).result, ItemMark::Result::Converted);
+    QCOMPARE(list()->itemMark(2).result, ItemMark::Result::NotConverted);
+    QCOMPARE(list()->itemMark(3).result, ItemMark::Result::NotConverted);
+    QCOMPARE(m_platform->messageTexts().last(), QStringLiteral("Stopped.\n1 converted, 2 not converted."));
 }
 
 QTEST_MAIN(TestRunStory)
