@@ -543,7 +543,7 @@ void WindowController::reportError(const Main::ErrorReport& report)
     // The first report about a file under way is why it failed. The table layouts tell it by the mark
     // alone, so that a batch of bad files is not a box each; the two lines show the box as well.
     if (const auto failed = std::exchange(m_fileUnderWay, {})) {
-        markItem(failed->number, failed->path, ItemMark { ItemMark::Result::Failed, report.description });
+        markItem(failed->number, failed->path, ItemMark { ItemMark::Result::Failed, report.description, {} });
         if (m_runLayout != Main::CsvLayout::TwoLines)
             return;
     }
@@ -579,8 +579,8 @@ void WindowController::runFinished(const Main::RunSummary& summary)
     // The files the run did not come to are the last of those it took.
     const int count = m_position.count;
     for (int number = count - summary.notConverted + 1; number <= std::min(count, m_list.count()); ++number)
-        m_list.setItemMark(
-            number, ItemMark { ItemMark::Result::NotConverted, QStringLiteral("Not converted: the run was stopped") });
+        m_list.setItemMark(number,
+            ItemMark { ItemMark::Result::NotConverted, QStringLiteral("Not converted: the run was stopped"), {} });
     m_position = RunPosition {};
     setConverting(false);
 }
