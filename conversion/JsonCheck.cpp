@@ -13,7 +13,10 @@ constexpr size_t firstBytesKept = 64;
 
 JsonCheck::JsonCheck(bool utf8)
     : m_utf8(utf8)
-    , m_scanner(Table::JsonScanner::Context::Values, Table::JsonScanner::Strings::AnyBytes)
+    // Judged on the bytes as they are, as the table's reader judges them: bytes that are not UTF-8 are a
+    // fault of the JSON. In a code page any bytes are characters.
+    , m_scanner(Table::JsonScanner::Context::Values,
+          utf8 ? Table::JsonScanner::Strings::Utf8 : Table::JsonScanner::Strings::AnyBytes)
 {
 }
 
@@ -76,7 +79,9 @@ QList<FileNote> JsonCheck::notes() const
                 .arg(QString::fromStdString(m_fault->place.describe()),
                     QString::fromStdString(Table::explainFault(m_fault->what, m_fault->atFault, m_firstBytes))) };
     }
-    if (m_notUtf8) {
+    // Said once: where the bytes that are not UTF-8 are the fault, the fault's note says it.
+    if (m_notUtf8 && !(m_fault && m_fault->place.line() == m_notUtf8->line()
+            && m_fault->place.column() == m_notUtf8->column())) {
         notes << FileNote { FileNote::Kind::Encoding,
             QStringLiteral("%1 is not UTF-8 (read as U+FFFD)").arg(QString::fromStdString(m_notUtf8->describe())) };
     }

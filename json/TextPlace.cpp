@@ -60,6 +60,8 @@ template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Cha
         m_line += lines;
         m_column = 1;
         m_afterHighSurrogate = false;
+        m_continuationsDue = 0; // what a character cut short by the break left counts on its own line
+        m_continuationsSeen = 0;
         m_afterCarriageReturn = text[lastBreak] == Char('\r');
         text.remove_prefix(lastBreak + 1);
         if (text.empty())
@@ -67,14 +69,61 @@ template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Cha
     }
     m_afterCarriageReturn = false;
     if constexpr (sizeof(Char) == 1) {
-        m_column += static_cast<uint64_t>(
-            std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(c); }));
+        countColumns(text);
     } else {
         for (const Char c : text) {
             const bool low = c >= 0xDC00 && c <= 0xDFFF;
             if (!low || !m_afterHighSurrogate)
                 ++m_column;
             m_afterHighSurrogate = c >= 0xD800 && c <= 0xDBFF;
+        }
+    }
+}
+
+void TextPlace::countColumns(std::string_view utf8)
+{
+    const char* at = utf8.data();
+    const char* const end = at + utf8.size();
+    while (at < end) {
+        // ASCII eight bytes at a time: most text is.
+        uint64_t word = 0;
+        if (m_continuationsDue == 0 && end - at >= 8
+            && (std::memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) {
+            m_column += 8;
+            at += 8;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*at);
+        if (m_continuationsDue > 0) {
+            if (byte >= m_nextLow && byte <= m_nextHigh) {
+                --m_continuationsDue;
+                ++m_continuationsSeen;
+                m_nextLow = 0x80;
+                m_nextHigh = 0xBF;
+                ++at;
+                continue;
+            }
+            // A character cut short: each of its bytes is a character, as a decoder makes each a U+FFFD.
+            m_column += m_continuationsSeen;
+            m_continuationsDue = 0;
+        }
+        ++at;
+        ++m_column;
+        m_continuationsSeen = 0;
+        // The bytes a lead byte asks for, and the range of the first (no overlong forms, no surrogates,
+        // nothing past U+10FFFF); any other byte is a character of its own.
+        m_nextLow = 0x80;
+        m_nextHigh = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            m_continuationsDue = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            m_continuationsDue = 2;
+            m_nextLow = byte == 0xE0 ? 0xA0 : 0x80;
+            m_nextHigh = byte == 0xED ? 0x9F : 0xBF;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            m_continuationsDue = 3;
+            m_nextLow = byte == 0xF0 ? 0x90 : 0x80;
+            m_nextHigh = byte == 0xF4 ? 0x8F : 0xBF;
         }
     }
 }

@@ -28,9 +28,16 @@ public:
 
 private:
     template <typename Char> void advanceLines(std::basic_string_view<Char> text);
+    // Moves the column past UTF-8 bytes of one line.
+    void countColumns(std::string_view utf8);
 
     uint64_t m_line = 1;
     uint64_t m_column = 1;
     bool m_afterCarriageReturn = false; // an LF next ends no further line
     bool m_afterHighSurrogate = false; // a low surrogate next is the same character
+    // The UTF-8 character under way: the bytes still to come, those seen, the range of the next.
+    uint8_t m_continuationsDue = 0;
+    uint8_t m_continuationsSeen = 0;
+    unsigned char m_nextLow = 0x80;
+    unsigned char m_nextHigh = 0xBF;
 };

@@ -626,15 +626,20 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
     QTest::newRow("a value holding the delimiter") << QByteArray(R"({"a":"x;y"})") << ";" << apart(1, 2);
     QTest::newRow("a longer delimiter, lined up") << QByteArray(R"({"a":"x:","b":2})") << "::" << apart(2, 3);
     QTest::newRow("no delimiter: nothing to line up") << QByteArray(R"({"t":"10:20:30"})") << "" << QStringList();
+    // Bytes that are not UTF-8 are a fault of the JSON, said once, where they are.
     QTest::newRow("not UTF-8") << QByteArray("{\"a\":\"caf\xE9\"}") << ","
-                               << QStringList { "line 1, column 10 is not UTF-8 (read as U+FFFD)" };
+                               << QStringList { "the JSON is malformed at line 1, column 10: invalid UTF-8 (converted "
+                                                "leniently)" };
     QTest::newRow("not UTF-8 after a wide character, on line 2")
         << QByteArray("{\"\xF0\x9F\x98\x80\":\n\"\xC3\xA9\xC3\"}") << ","
-        << QStringList { "line 2, column 3 is not UTF-8 (read as U+FFFD)" };
-    QTest::newRow("not UTF-8 and malformed")
+        << QStringList { "the JSON is malformed at line 2, column 3: invalid UTF-8 (converted leniently)" };
+    QTest::newRow("not UTF-8 where a quote was")
         << QByteArray("{\"a\":\"\xFF\" \"b\":1}") << ","
-        << QStringList { "the JSON is malformed at line 1, column 10: expected ',' or '}' (converted leniently)",
-               "line 1, column 7 is not UTF-8 (read as U+FFFD)" };
+        << QStringList { "the JSON is malformed at line 1, column 7: invalid UTF-8 (converted leniently)" };
+    QTest::newRow("malformed before bytes that are not UTF-8")
+        << QByteArray("{\"a\" 1, \"b\":\"\xFF\"}") << ","
+        << QStringList { "the JSON is malformed at line 1, column 6: expected ':' (converted leniently)",
+               "line 1, column 14 is not UTF-8 (read as U+FFFD)" };
     QTest::newRow("empty") << QByteArray() << "," << QStringList { "no JSON values" };
     QTest::newRow("whitespace only") << QByteArray(" \r\n\t") << "," << QStringList { "no JSON values" };
     QTest::newRow("UTF-16 without a byte-order mark") << QByteArray("{\0\"\0a\0\"\0:\0"

@@ -28,6 +28,11 @@ void TestTextPlace::countsLinesAndCharacters_data()
     QTest::newRow("a tab is one column") << QByteArray("\t\tx") << 1 << 4;
     QTest::newRow("two-, three- and four-byte characters")
         << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") << 1 << 4;
+    // A byte that is not UTF-8 is a character of its own, as a decoder makes it one U+FFFD.
+    QTest::newRow("continuation bytes nothing leads") << QByteArray("{\"a\":\"\x80\x80\", ") << 1 << 12;
+    QTest::newRow("a character cut short") << QByteArray("\xC3x\xE2\x82y") << 1 << 6;
+    QTest::newRow("among long ASCII runs") << QByteArray("abcdefghij\x80klmnopqrstu\xC3\xA9") << 1 << 24;
+    QTest::newRow("an overlong form and a surrogate") << QByteArray("\xE0\x80\xAFx\xED\xA0\x80y") << 1 << 9;
     QTest::newRow("characters after line ends")
         << QByteArray("x\r\n\xF0\x9F\x98\x80\xF0\x9F\x98\x80\n\xC3\xA9") << 3 << 2;
 }
