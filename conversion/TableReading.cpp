@@ -57,9 +57,10 @@ void describeTableSummary(const Table::TableSummary& summary, ConvertedFile& con
 QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values)
 {
     QList<FileNote> notes = check.notes();
-    // A malformed file has its own note.
-    if (check.isStrict() && !delimiter.isEmpty() && names != values) {
-        notes << FileNote { FileNote::Kind::ColumnsApart,
+    // Said of a malformed file too: each true statement is.
+    if (!delimiter.isEmpty() && names != values) {
+        notes << FileNote {
+            check.isStrict() ? FileNote::Kind::ColumnsApart : FileNote::Kind::ColumnsApartMalformed,
             QStringLiteral("the columns do not line up (%1 names, %2 values)").arg(names).arg(values) };
     }
     return notes;

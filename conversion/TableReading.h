@@ -22,8 +22,8 @@ FileNote::Kind noteKindOf(Table::TableWarning::Kind kind);
 // What a table's reading found, as a converted file tells it: where the records were, and the warnings.
 void describeTableSummary(const Table::TableSummary& summary, ConvertedFile& converted);
 
-// What the two-line layout says of a file: what the strict check met, and, for strict JSON, fields that a
-// CSV reader puts under other names (`names` and `values` delimiters on the two lines).
+// What the two-line layout says of a file: what the strict check met, and fields that a CSV reader puts
+// under other names (`names` and `values` delimiters on the two lines).
 QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values);
 
 } // namespace Main

@@ -1010,7 +1010,7 @@ void TestConvertCli::severalAtOnceShowWhatOneAtATimeShows()
                 QCOMPARE(written.value("s07.csv"),
                     layout.isEmpty() ? QByteArray("at,n,\r\n7,00,7,\r\n") : QByteArray("at,n\r\n7:00,7\r\n"));
                 QVERIFY(written.value("large.csv").contains("n29999"));
-                QCOMPARE(outcome.err.count('\n'), layout.isEmpty() ? 65 : 4);
+                QCOMPARE(outcome.err.count('\n'), layout.isEmpty() ? 66 : 4);
                 continue;
             }
             QCOMPARE(outcome.err, oneAtATime.err);

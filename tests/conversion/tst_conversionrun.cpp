@@ -609,9 +609,9 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
     QTest::newRow("two values, lined up") << QByteArray("{\"a\":1}\r\n{\"b\":[]}") << "," << QStringList();
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << "," << QStringList();
     QTest::newRow("a comma missing") << QByteArray(R"({"a":1 "b":2})") << ","
-                                     << malformed("line 1, column 8: expected ',' or '}'");
+                                     << malformed("line 1, column 8: expected ',' or '}'") + apart(1, 3);
     QTest::newRow("a comma too many") << QByteArray(R"({"a":1,"b":2,})") << ","
-                                      << malformed("line 1, column 14: expected a member name");
+                                      << malformed("line 1, column 14: expected a member name") + apart(2, 3);
     QTest::newRow("one broken line of JSON Lines")
         << QByteArray("{\"a\":1}\n{\"a\":2\n{\"a\":3}\n") << "," << malformed("line 3, column 1: expected ',' or '}'");
     QTest::newRow("ends inside a value") << QByteArray(R"({"a":1,"b":)") << ","
@@ -635,7 +635,8 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
         << QStringList { "the JSON is malformed at line 2, column 3: invalid UTF-8 (converted leniently)" };
     QTest::newRow("not UTF-8 where a quote was")
         << QByteArray("{\"a\":\"\xFF\" \"b\":1}") << ","
-        << QStringList { "the JSON is malformed at line 1, column 7: invalid UTF-8 (converted leniently)" };
+        << QStringList { "the JSON is malformed at line 1, column 7: invalid UTF-8 (converted leniently)" }
+            + apart(1, 3);
     QTest::newRow("malformed before bytes that are not UTF-8")
         << QByteArray("{\"a\" 1, \"b\":\"\xFF\"}") << ","
         << QStringList { "the JSON is malformed at line 1, column 6: expected ':' (converted leniently)",
@@ -644,7 +645,7 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
     QTest::newRow("whitespace only") << QByteArray(" \r\n\t") << "," << QStringList { "no JSON values" };
     QTest::newRow("UTF-16 without a byte-order mark") << QByteArray("{\0\"\0a\0\"\0:\0"
                                                                     "1\0}\0",
-        14) << "," << malformed("line 1, column 2: looks like UTF-16 without a byte-order mark");
+        14) << "," << malformed("line 1, column 2: looks like UTF-16 without a byte-order mark") + apart(1, 3);
     QTest::newRow("UTF-16 with a lone surrogate")
         << utf16(R"({"a":"xy"})", true).insert(14, QByteArray("\x00\xD8", 2)) << ","
         << QStringList { "line 1, column 7 is not UTF-16 (read as U+FFFD)" };
