@@ -100,6 +100,8 @@ QString ConsoleHost::hintFor(Main::FileNote::Kind kind) const
         return QStringLiteral(" (another --key-separator keeps both)");
     case Main::FileNote::Kind::WideList:
         return QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables);
+    case Main::FileNote::Kind::NumberLeftOut:
+        return QStringLiteral(" (--table keeps it as written)");
     default:
         return {};
     }

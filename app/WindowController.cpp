@@ -531,6 +531,8 @@ void WindowController::fileConverted(const Main::ConvertedFile& file)
                         ? QStringLiteral("; \"One row per record\" keeps each value in its column")
                         : note.kind == Main::FileNote::Kind::WideList
                         ? QStringLiteral("; ") + wayOut(Main::WayOut::ListsAsTables)
+                        : note.kind == Main::FileNote::Kind::NumberLeftOut
+                        ? QStringLiteral(" (\"One row per record\" keeps it as written)")
                         : QString());
     }
     markItem(converted.number, file.inputPath,

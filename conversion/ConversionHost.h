@@ -84,6 +84,7 @@ struct FileNote
         Malformed, // not strict JSON: converted leniently
         ColumnsApart, // the two lines split into different numbers of fields; the table would not
         ColumnsApartMalformed, // the same in a file that is not strict JSON, which the table refuses
+        NumberLeftOut, // a number too large for the two lines was left out; the table keeps it
         Encoding, // bytes that are not UTF-8, or units that are not UTF-16, read as U+FFFD
         NoValues, // no JSON at all
         TableWarning, // something the table layout met

@@ -567,6 +567,7 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
         reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
+    std::optional<TextPlace> numberLeftOut;
     header.countDelimiters(delimiterText);
     data.countDelimiters(delimiterText);
     if (!trap.at(convertInput, namingFile(inputPath, [&] {
@@ -581,12 +582,13 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
                 m_host.fileProgressed(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
-            convertText(*text, delimiterText, header, data, pace, pieceLength);
+            if (const auto tooLarge = convertText(*text, delimiterText, header, data, pace, pieceLength))
+                numberLeftOut = TextPlace::of(*text, *tooLarge);
             text.reset();
         })))
         return false;
 
-    notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount());
+    notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount(), numberLeftOut);
     return trap.at(writeOutput, namingFile(inputPath, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());

@@ -11,8 +11,8 @@
 
 namespace Main {
 
-void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
-    const PaceFunction& pace, int32_t paceInterval)
+std::optional<size_t> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
+    OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
 {
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
     bool openArray = false;
@@ -43,6 +43,9 @@ void convertText(const std::u16string& text, std::u16string_view delimiter, Outp
         pace(position);
     header.finish();
     data.finish();
+    if (const auto tooLarge = reader.firstNumberTooLarge())
+        return static_cast<size_t>(*tooLarge - 1);
+    return std::nullopt;
 }
 
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)

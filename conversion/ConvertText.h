@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,11 @@ using PaceFunction = std::function<void(int32_t position)>;
 // names and a data line of values, each field followed by the delimiter. `pace`, when given, is called
 // before reading starts, at least once for every `paceInterval` code units read after that (inside long
 // values too), and once at the end. The reader reads leniently: whatever the text, it gives lines (its
-// own log says what it met). Throws FileError when a long line cannot be kept on disk.
-void convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header, OutputLine& data,
-    const PaceFunction& pace = {}, int32_t paceInterval = 65536);
+// own log says what it met). Throws FileError when a long line cannot be kept on disk. Returns where the
+// first number too large for the layout stood (a 0-based offset in the text), which the layout left out
+// with its name and what followed it in its container.
+std::optional<size_t> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
+    OutputLine& data, const PaceFunction& pace = {}, int32_t paceInterval = 65536);
 
 // The same, giving the encoded lines.
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter);

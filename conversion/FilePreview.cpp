@@ -123,11 +123,12 @@ void previewTwoLines(
     data.countDelimiters(delimiterText);
     // Progress in code units of the text, two bytes each.
     const auto size = static_cast<uint64_t>(text.size()) * 2;
-    convertText(text, delimiterText, header, data,
+    const auto tooLarge = convertText(text, delimiterText, header, data,
         progress ? [&](int32_t position) { progress(static_cast<uint64_t>(position) * 2, size); } : PaceFunction());
     PreviewTable table;
     table.rows << splitLine(header, delimiter, columns, table.cut) << splitLine(data, delimiter, columns, table.cut);
-    preview.notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount());
+    preview.notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount(),
+        tooLarge ? std::optional<TextPlace>(TextPlace::of(text, *tooLarge)) : std::nullopt);
     preview.tables << table;
 }
 

@@ -80,8 +80,8 @@ QList<FileNote> JsonCheck::notes() const
                     QString::fromStdString(Table::explainFault(m_fault->what, m_fault->atFault, m_firstBytes))) };
     }
     // Said once: where the bytes that are not UTF-8 are the fault, the fault's note says it.
-    if (m_notUtf8 && !(m_fault && m_fault->place.line() == m_notUtf8->line()
-            && m_fault->place.column() == m_notUtf8->column())) {
+    if (m_notUtf8
+        && !(m_fault && m_fault->place.line() == m_notUtf8->line() && m_fault->place.column() == m_notUtf8->column())) {
         notes << FileNote { FileNote::Kind::Encoding,
             QStringLiteral("%1 is not UTF-8 (read as U+FFFD)").arg(QString::fromStdString(m_notUtf8->describe())) };
     }

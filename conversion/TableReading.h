@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace Main {
 
@@ -24,6 +25,8 @@ void describeTableSummary(const Table::TableSummary& summary, ConvertedFile& con
 
 // What the two-line layout says of a file: what the strict check met, and fields that a CSV reader puts
 // under other names (`names` and `values` delimiters on the two lines).
-QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values);
+// `numberLeftOut`: where the first number too large for the layout stood, which it left out.
+QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values,
+    const std::optional<TextPlace>& numberLeftOut);
 
 } // namespace Main

@@ -299,8 +299,14 @@ JsonValue Reader::ReadNumber()
     while (within(m_pos)) {
         if (!isNumberChar(m_text[static_cast<size_t>(m_pos - 1)])) {
             const auto length = static_cast<size_t>(m_pos - start);
-            return JsonValue(
-                Decimal::parse(std::u16string_view(m_text).substr(static_cast<size_t>(start - 1), length)));
+            try {
+                return JsonValue(
+                    Decimal::parse(std::u16string_view(m_text).substr(static_cast<size_t>(start - 1), length)));
+            } catch (const RuntimeError& failure) {
+                if (failure.number() == ErrorNumber::Overflow && !m_numberTooLarge)
+                    m_numberTooLarge = start;
+                throw;
+            }
         }
         advance(1);
     }

@@ -34,6 +34,10 @@ public:
     // The log of the last ReadJsonText call: entries each ending in CR LF, or "Invalid JSON" alone.
     std::u16string ReadErrors() const;
 
+    // Where the first number too large for a value (beyond ±79,228,162,514,264,337,593,543,950,335)
+    // started, of every call so far: its failure leaves it out, with what follows it in its container.
+    std::optional<int32_t> firstNumberTooLarge() const { return m_numberTooLarge; }
+
     // Calls `pace` with the read position whenever reading inside an object or array has moved on by
     // `interval` code units since the last call, so a caller can stay responsive inside one long value.
     void setPacer(int32_t interval, std::function<void(int32_t)> pace);
@@ -99,6 +103,7 @@ private:
     std::optional<ErrorNumber> m_pending;
     std::vector<LogEntry> m_log;
     bool m_invalidJson = false;
+    std::optional<int32_t> m_numberTooLarge;
     std::function<void(int32_t)> m_pace;
     int32_t m_paceInterval = 0;
     int64_t m_nextPace = std::numeric_limits<int64_t>::max();

@@ -641,6 +641,9 @@ void TestConversionRun::saysWhatIsTrueOfAFile_data()
         << QByteArray("{\"a\" 1, \"b\":\"\xFF\"}") << ","
         << QStringList { "the JSON is malformed at line 1, column 6: expected ':' (converted leniently)",
                "line 1, column 14 is not UTF-8 (read as U+FFFD)" };
+    QTest::newRow("a number too large for the layout")
+        << QByteArray(R"({"n":1e30,"m":"x"})") << ","
+        << QStringList { "line 1, column 6: a number too large for the two-line layout was left out" } + apart(1, 2);
     QTest::newRow("empty") << QByteArray() << "," << QStringList { "no JSON values" };
     QTest::newRow("whitespace only") << QByteArray(" \r\n\t") << "," << QStringList { "no JSON values" };
     QTest::newRow("UTF-16 without a byte-order mark") << QByteArray("{\0\"\0a\0\"\0:\0"
