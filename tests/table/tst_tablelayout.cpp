@@ -485,6 +485,14 @@ void TestTableLayout::warnsOfWhatItChanged_data()
         << QStringList { "names run together: column \"tags.1\" got 2 values in record 2; the later was kept" };
     QTest::newRow("one empty field") << QByteArray(R"([{"a":null},{"a":1},{"a":""}])")
                                      << QByteArray("a\r\n\"\"\r\n1\r\n\"\"\r\n") << QStringList();
+    // Under more columns, a row of one empty field is as many empty fields, never "".
+    QTest::newRow("one empty field, then more columns")
+        << QByteArray("{\"a\":null}\n{\"b\":1}") << QByteArray("a,b\r\n,\r\n,1\r\n") << QStringList();
+    QTest::newRow("no fields, then more columns")
+        << QByteArray(R"([{},{"a":1,"b":2}])") << QByteArray("a,b\r\n,\r\n1,2\r\n") << QStringList();
+    QTest::newRow("one empty field, then a column before it")
+        << QByteArray("{\"x\":{\"b\":null}}\n{\"x\":{\"a\":1,\"b\":2}}") << QByteArray("x.b,x.a\r\n,\r\n2,1\r\n")
+        << QStringList();
     QTest::newRow("an empty name") << QByteArray(R"({"":1})") << QByteArray("\"\"\r\n1\r\n") << QStringList();
     QTest::newRow("a record without fields before one with a field")
         << QByteArray(R"([{},{"a":null}])") << QByteArray("a\r\n\"\"\r\n\"\"\r\n") << QStringList();
