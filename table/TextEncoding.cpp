@@ -119,8 +119,8 @@ void Utf8Input::readStart()
         got += more;
     }
     m_encoding = encodingOf(std::string_view(start, got));
-    if (m_encoding == TextEncoding::Utf8)
-        m_pending.assign(start, got); // handed out first
+    // Handed out first: the bytes read, or the byte-order mark in UTF-8.
+    m_pending = m_encoding == TextEncoding::Utf8 ? std::string(start, got) : std::string("\xEF\xBB\xBF");
 }
 
 size_t Utf8Input::read(char* into, size_t capacity)

@@ -37,8 +37,9 @@ std::string explainFault(std::string what, std::string_view atFault, std::string
 size_t firstInvalidUtf8(std::string_view bytes);
 
 // The bytes of an input as UTF-8. An input starting with a UTF-16 byte-order mark is decoded and encoded
-// again, without the mark (a lone surrogate, or an odd byte at the end, becomes U+FFFD); any other
-// passes as it is.
+// again, its mark as UTF-8's (a lone surrogate, or an odd byte at the end, becomes U+FFFD): a reader that
+// skips one byte-order mark skips it, and a second U+FEFF is then what it is in the UTF-8 twin. Any other
+// input passes as it is.
 class Utf8Input : public InputBytes
 {
 public:

@@ -502,6 +502,14 @@ void TestConversionRun::malformedTableFileIsReportedAndSkipped()
 namespace {
 
 // `text` in UTF-16 of the byte order given, after its byte-order mark.
+QStringList noteTexts(const Main::ConvertedFile& file)
+{
+    QStringList texts;
+    for (const Main::FileNote& note : file.notes)
+        texts << note.text;
+    return texts;
+}
+
 QByteArray utf16(const QByteArray& utf8, bool littleEndian)
 {
     QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
@@ -674,28 +682,46 @@ void TestConversionRun::readsUtf16AsItsUtf8Twin_data()
 {
     QTest::addColumn<int>("layout");
     QTest::addColumn<bool>("littleEndian");
-    QTest::newRow("two lines, little-endian") << static_cast<int>(CsvLayout::TwoLines) << true;
-    QTest::newRow("two lines, big-endian") << static_cast<int>(CsvLayout::TwoLines) << false;
-    QTest::newRow("table, little-endian") << static_cast<int>(CsvLayout::Table) << true;
-    QTest::newRow("table, big-endian") << static_cast<int>(CsvLayout::Table) << false;
+    QTest::addColumn<bool>("secondMark"); // a U+FEFF after the byte-order mark: not JSON in either
+    QTest::newRow("two lines, little-endian") << static_cast<int>(CsvLayout::TwoLines) << true << false;
+    QTest::newRow("two lines, big-endian") << static_cast<int>(CsvLayout::TwoLines) << false << false;
+    QTest::newRow("table, little-endian") << static_cast<int>(CsvLayout::Table) << true << false;
+    QTest::newRow("table, big-endian") << static_cast<int>(CsvLayout::Table) << false << false;
+    QTest::newRow("two lines, a second mark") << static_cast<int>(CsvLayout::TwoLines) << true << true;
+    QTest::newRow("table, a second mark") << static_cast<int>(CsvLayout::Table) << false << true;
 }
 
 void TestConversionRun::readsUtf16AsItsUtf8Twin()
 {
     QFETCH(int, layout);
     QFETCH(bool, littleEndian);
+    QFETCH(bool, secondMark);
     // Long enough that blocks are cut inside characters of both encodings.
     QByteArray json = "[";
     for (int record = 0; record < 3000; ++record)
         json += "{\"name\":\"Zo\xC3\xAB\",\"mood\":\"\xF0\x9F\x98\x80\",\"n\":" + QByteArray::number(record) + "},\r\n";
     json += "{\"name\":\"\xE2\x82\xAC\"}]";
-    m_host.items << write("utf8.json", json) << write("utf16.json", utf16(json, littleEndian));
+    // Each with its byte-order mark, and the second mark in each encoding.
+    QByteArray wide = utf16(json, littleEndian);
+    if (secondMark) {
+        json.prepend("\xEF\xBB\xBF");
+        wide.insert(2, littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+    }
+    m_host.items << write("utf8.json", "\xEF\xBB\xBF" + json) << write("utf16.json", wide);
     m_host.csv.layout = static_cast<CsvLayout>(layout);
     ConversionRun run(m_host);
-    QCOMPARE(run.run().converted, 2);
+    const bool table = m_host.csv.layout == CsvLayout::Table;
+    QCOMPARE(run.run().converted, table && secondMark ? 0 : 2);
+    if (table && secondMark) {
+        QCOMPARE(m_host.errors.size(), 2);
+        QCOMPARE(
+            m_host.errors[1].description, QString(m_host.errors[0].description).replace("utf8.json", "utf16.json"));
+        return;
+    }
     QVERIFY(!readBytes(path("utf8.csv")).isEmpty());
     QCOMPARE(readBytes(path("utf16.csv")), readBytes(path("utf8.csv")));
-    QCOMPARE(m_host.converted.at(1).notes.size(), m_host.converted.at(0).notes.size());
+    QCOMPARE(noteTexts(m_host.converted.at(1)), noteTexts(m_host.converted.at(0)));
+    QCOMPARE(noteTexts(m_host.converted.at(0)).join("").contains("malformed at line 1, column 1"), secondMark);
 }
 
 QTEST_GUILESS_MAIN(TestConversionRun)
