@@ -138,7 +138,8 @@ void TestRunStory::escapeStopsAfterTheFileUnderWay()
     QCOMPARE(readBytes(path("one.csv")), firstCsv.toUtf8());
     QCOMPARE(readBytes(path("two.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("three.csv")), QByteArray("earlier"));
-    QCOMPARE(list()->itemMark(3), (ItemMark { ItemMark::Result::NotConverted, "Not converted: the run was stopped" }));
+    QCOMPARE(
+        list()->itemMark(3), (ItemMark { ItemMark::Result::NotConverted, "Not converted: the run was stopped", {} }));
     QCOMPARE(m_platform->messageTexts(), QStringList { "Stopped.\n" + counts });
     // Nothing of the run is left beside the outputs.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
