@@ -847,6 +847,12 @@ void TestConvertCli::stopsCleanlyOnSignals()
     process.start(QStringLiteral(ZENTAVO_CONVERT), layout + QStringList { "out/rows.json" });
     QVERIFY(process.waitForStarted());
     const auto pid = static_cast<pid_t>(process.processId());
+    // The moments count from the run's start, when its work folder is made: a signal before the program
+    // has set up its handlers ends it as any program, before it has written anything.
+    QDeadlineTimer started(30000);
+    while (QDir(path("out")).entryList({ ".zentavo-*" }, QDir::Dirs | QDir::Hidden).isEmpty()
+        && process.state() != QProcess::NotRunning && !started.hasExpired())
+        QTest::qWait(1);
     QTest::qWait(afterMs);
     ::kill(pid, signal);
     // Done already, perhaps, for the later moments.
