@@ -72,7 +72,7 @@ void Form1::createControls()
     setAutoFillBackground(true);
 
     const auto button
-        = [this](QPushButton*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
+        = [](QPushButton*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
               control = new QPushButton(caption, parent);
               control->setObjectName(QString::fromLatin1(name));
               control->setFont(buttonFont());
@@ -81,7 +81,7 @@ void Form1::createControls()
               control->setAutoDefault(true);
           };
     const auto frame
-        = [this](QGroupBox*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
+        = [](QGroupBox*& control, const char* name, const QString& caption, QWidget* parent, QRect geometry) {
               control = new QGroupBox(caption, parent);
               control->setObjectName(QString::fromLatin1(name));
               control->setGeometry(geometry);
@@ -99,7 +99,7 @@ void Form1::createControls()
               control->setObjectName(QString::fromLatin1(name));
               control->setGeometry(geometry);
           };
-    const auto textBox = [this](QLineEdit*& control, const char* name, QWidget* parent, QRect geometry) {
+    const auto textBox = [](QLineEdit*& control, const char* name, QWidget* parent, QRect geometry) {
         control = new QLineEdit(parent);
         control->setObjectName(QString::fromLatin1(name));
         control->setGeometry(geometry);

@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
     find.setStandardOutputFile(QProcess::nullDevice());
     find.start("find", { root, "-type", "f" });
     find.waitForFinished(-1);
-    const double findSeconds = clock.nsecsElapsed() / 1e9;
+    const double findSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     BenchPlatform platform(root);
     Form1 window(platform, Form1Settings { settings.path(), QString(), QString() });
@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     platform.resetGaps();
     clock.restart();
     window.findChild<QPushButton*>("PushButton9")->click();
-    const double scanSeconds = clock.nsecsElapsed() / 1e9;
+    const double scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     const int listed = window.findChild<FileListView*>("ListView1")->count();
     std::printf("files listed:          %d\n", listed);

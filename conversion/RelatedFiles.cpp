@@ -36,12 +36,12 @@ QString relatedCsvPath(const QString& csvPath, const std::string& name)
 
 struct RelatedFiles::File
 {
-    File(const QString& path, const QString& workFolder)
-        : path(path)
+    File(const QString& finalPath, const QString& workFolder)
+        : path(finalPath)
         // On its disk, so that the rename stays there; a short name, as the table's may be as long as a
         // name can be.
         , temporary(workFolder + QStringLiteral("/table-XXXXXX.csv"))
-        , output(temporary, quotedPath(path))
+        , output(temporary, quotedPath(finalPath))
     {
     }
     QString path;

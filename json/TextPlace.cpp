@@ -5,11 +5,6 @@
 
 namespace {
 
-bool isContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Where the last line break of `text` is (npos: none), and how many lines the breaks before it end; a CR
 // right before the text (`afterCarriageReturn`) makes an LF at its start end none.
 template <typename Char>
@@ -22,8 +17,8 @@ std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool a
         const char* end = begin + text.size();
         size_t last = std::string_view::npos;
         uint64_t lines = 0;
-        for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
-             ++at) {
+        for (const char* at = begin;
+             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; ++at) {
             if (!(at > begin ? at[-1] == '\r' : afterCarriageReturn))
                 ++lines;
             last = static_cast<size_t>(at - begin);

@@ -406,7 +406,8 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
             m_key.resize(base);
             m_key += m_separator;
             char digits[24];
-            const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits);
+            const std::string_view number(
+                digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits));
             m_key += number;
             m_stepEnds[static_cast<size_t>(depth)] = m_key.size() | elementStep;
             child(item, depth,

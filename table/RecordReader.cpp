@@ -29,7 +29,7 @@ size_t lastLineBreak(std::string_view text)
         const char* last = nullptr;
         for (const char c : { '\n', '\r' }) {
             for (const char* at = text.data() + begin;
-                 (at = static_cast<const char*>(std::memchr(at, c, stop - at))) != nullptr; ++at)
+                 (at = static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(stop - at)))) != nullptr; ++at)
                 last = std::max(last, at);
         }
         if (last)

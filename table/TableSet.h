@@ -79,12 +79,12 @@ public:
 
     struct Related
     {
-        Related(size_t index, size_t parent, std::string listKey, std::string name, const TableOptions& options,
-            const ScratchFactory& scratch, TableBuilder::Rows rows)
-            : index(index)
-            , parent(parent)
-            , listKey(std::move(listKey))
-            , name(std::move(name))
+        Related(size_t tableIndex, size_t parentIndex, std::string key, std::string tableName,
+            const TableOptions& options, const ScratchFactory& scratch, TableBuilder::Rows rows)
+            : index(tableIndex)
+            , parent(parentIndex)
+            , listKey(std::move(key))
+            , name(std::move(tableName))
             , table(options, scratch, rows)
         {
         }

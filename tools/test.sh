@@ -40,8 +40,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     fuzz fuzz_check fuzz/seeds tests/data/json
 fi
 
-echo "== Release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCHMARKS=ON > /dev/null
+echo "== Release build (no warning passes) and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCHMARKS=ON -DZENTAVO_WERROR=ON > /dev/null
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 

@@ -184,7 +184,7 @@ std::string WorkbookWriter::sheetName(const std::string& base, int number)
             c = '_';
     }
     if (clean.empty())
-        clean = "_";
+        clean.push_back('_'); // (assigning a literal trips a false alarm of GCC 12's -Wrestrict)
     // Excel refuses a name that starts or ends with an apostrophe.
     if (clean.front() == '\'')
         clean.front() = '_';

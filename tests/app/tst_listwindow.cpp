@@ -444,7 +444,7 @@ void TestListWindow::dragPastTheEdgeKeepsTheOrder()
     const int edge = down ? (rowHeight * 6 + viewport->height()) / 2 : rowHeight / 2;
     bool atEdge = false;
     for (int move = 0; move < 40; ++move) {
-        const int at = items().indexOf(dragged);
+        const auto at = static_cast<int>(items().indexOf(dragged));
         const int nextRow = rowCentre(std::clamp(at + (down ? 1 : -1), 0, 19));
         atEdge = atEdge || (down ? nextRow >= edge : nextRow <= edge);
         QTest::mouseMove(viewport, QPoint(10, atEdge ? edge - move % 2 : nextRow));

@@ -91,7 +91,8 @@ private:
         for (int member = 0; member < members; ++member) {
             if (member > 0)
                 json += ',';
-            json += std::string("\"") + names[(first + member) % std::size(names)] + "\":" + value(depth + 1);
+            json += std::string("\"") + names[static_cast<size_t>(first + member) % std::size(names)]
+                + "\":" + value(depth + 1);
         }
         return json + "}";
     }
@@ -375,7 +376,7 @@ void TestNestedLists::wideListsAreNamed()
     const auto list = [](const std::string& key, int elements) {
         std::string json = "\"" + key + "\":[";
         for (int element = 1; element <= elements; ++element)
-            json += (element > 1 ? "," : "") + std::string("{\"n\":1}");
+            json += element > 1 ? ",{\"n\":1}" : "{\"n\":1}"; // (one literal: GCC 12 warns of a false overlap)
         return json + "]";
     };
     QCOMPARE(warningsOf("[{" + list("items", 50) + "}]"), QStringList());

@@ -365,7 +365,8 @@ private:
     static std::string quoted(const std::string& value)
     {
         std::string json = "\"";
-        for (const unsigned char c : value) {
+        for (const char byte : value) {
+            const auto c = static_cast<unsigned char>(byte);
             if (c == '"' || c == '\\') {
                 json += '\\';
                 json += static_cast<char>(c);
