@@ -5,11 +5,8 @@
 #include <algorithm>
 
 namespace Main {
-namespace {
 
-constexpr size_t firstBytesKept = 64;
-
-} // namespace
+using Table::firstBytesKept;
 
 JsonCheck::JsonCheck(bool utf8)
     : m_utf8(utf8)
@@ -48,7 +45,7 @@ void JsonCheck::take(std::string_view bytes)
             m_fault
                 = Fault { placeIn(bytes, stop.offset), m_scanner.fault(), std::string(bytes.substr(stop.offset, 4)) };
         } else {
-            m_scanner.forget(bytes.size());
+            m_scanner.rebase(bytes.size());
         }
     }
     if (m_utf8 && !m_notUtf8) {

@@ -32,8 +32,8 @@ QStringList expectedNotes(std::string_view text)
         = JsonScanner::findFault(text, true, JsonScanner::Context::Values, JsonScanner::Strings::AnyBytes)) {
         notes << QStringLiteral("the JSON is malformed at %1: %2 (converted leniently)")
                      .arg(describe(TextPlace::of(text, fault->offset)),
-                         QString::fromStdString(
-                             Table::explainFault(fault->what, text.substr(fault->offset, 4), text.substr(0, 64))));
+                         QString::fromStdString(Table::explainFault(
+                             fault->what, text.substr(fault->offset, 4), text.substr(0, Table::firstBytesKept))));
     }
     if (const size_t bad = Table::firstInvalidUtf8(text); bad != std::string_view::npos)
         notes << QStringLiteral("%1 is not UTF-8 (read as U+FFFD)").arg(describe(TextPlace::of(text, bad)));

@@ -296,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             && error
                 != TextPlace::of(json, fault->offset).describe() + ": "
                     + Table::explainFault(fault->what, std::string_view(json).substr(fault->offset, 4),
-                        std::string_view(json).substr(0, 64)))
+                        std::string_view(json).substr(0, Table::firstBytesKept)))
             __builtin_trap(); // the first fault, where the scanner finds it
     }
     if (!error.empty())

@@ -15,21 +15,17 @@ std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool a
         // bytes at a time: an LF right after a CR ends no line of its own.
         const char* begin = text.data();
         const char* end = begin + text.size();
-        size_t last = std::string_view::npos;
+        bool anyBreak = false;
         uint64_t lines = 0;
         for (const char* at = begin;
              (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; ++at) {
             if (!(at > begin ? at[-1] == '\r' : afterCarriageReturn))
                 ++lines;
-            last = static_cast<size_t>(at - begin);
+            anyBreak = true;
         }
         const auto carriageReturns = static_cast<uint64_t>(std::count(begin, end, '\r'));
-        if (carriageReturns > 0) {
-            lines += carriageReturns;
-            const size_t lastReturn = text.rfind('\r');
-            last = last == std::string_view::npos ? lastReturn : std::max(last, lastReturn);
-        }
-        return { last, lines };
+        lines += carriageReturns;
+        return { anyBreak || carriageReturns > 0 ? lastLineBreak(text) : std::string_view::npos, lines };
     } else {
         size_t last = std::basic_string_view<Char>::npos;
         uint64_t lines = 0;
@@ -45,6 +41,27 @@ std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool a
 }
 
 } // namespace
+
+size_t lastLineBreak(std::string_view text)
+{
+    // Looked for from the end a block at a time, each block with memchr, which reads many bytes at a
+    // time: a long text without line breaks is crossed fast.
+    constexpr size_t block = 4096;
+    for (size_t end = text.size(); end > 0;) {
+        const size_t begin = end > block ? end - block : 0;
+        const char* const stop = text.data() + end;
+        const char* last = nullptr;
+        for (const char c : { '\n', '\r' }) {
+            for (const char* at = text.data() + begin;
+                 (at = static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(stop - at)))) != nullptr; ++at)
+                last = std::max(last, at);
+        }
+        if (last)
+            return static_cast<size_t>(last - text.data());
+        end = begin;
+    }
+    return std::string_view::npos;
+}
 
 template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Char> text)
 {

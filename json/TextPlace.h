@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The offset of the last CR or LF in `text`, or npos: where its last line ends.
+size_t lastLineBreak(std::string_view text);
+
 // Where in a text something stands, as people count it: lines from 1 (CR LF, LF and CR each end one) and
 // columns from 1 in characters (a character beyond U+FFFF is one column, whether it takes four UTF-8
 // bytes or two UTF-16 code units; a tab is one column). Text is counted a piece at a time, so a CR LF or

@@ -68,7 +68,7 @@ void ArraySplitter::scan(char* text, size_t length)
     m_at = at;
 }
 
-void ArraySplitter::forget(size_t offset)
+void ArraySplitter::rebase(size_t offset)
 {
     m_at -= offset;
     m_elementStart -= offset;

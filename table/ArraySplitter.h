@@ -23,11 +23,11 @@ public:
     };
 
     // Goes on scanning `text`, which holds `length` bytes of the array from its "[" at offset 0 (or from
-    // where forget() left it), up to its end, the array's closing bracket or a fault.
+    // where rebase() left it), up to its end, the array's closing bracket or a fault.
     void scan(char* text, size_t length);
 
-    // The text before `offset` (at most unfinishedStart()) is gone; what followed now starts at 0.
-    void forget(size_t offset);
+    // The text before `offset` (at most unfinishedStart()) is gone: offsets count from it now.
+    void rebase(size_t offset);
 
     // Where the element not yet whole starts (after the last comma met).
     size_t unfinishedStart() const { return m_elementStart; }

@@ -57,7 +57,7 @@ public:
     explicit JsonScanner(Context context = Context::Values, Strings strings = Strings::Utf8);
 
     // Goes on reading `text` from where the last call stopped (offsets count from the start of `text`,
-    // which holds what the last call had, less what forget() dropped). `ended`: nothing follows the text.
+    // which holds what the last call had, less what rebase() dropped). `ended`: nothing follows the text.
     Stop scan(const char* text, size_t size, bool ended);
 
     // After a ValueStart stop, what to do with the value:
@@ -68,8 +68,8 @@ public:
     // Follows the next top-level value: stops before it.
     void followTop() { m_followTop = true; }
 
-    // The text before `offset` (at most position()) is gone; what followed starts at 0.
-    void forget(size_t offset) { m_at -= offset; }
+    // The text before `offset` (at most position()) is gone: offsets count from it now.
+    void rebase(size_t offset) { m_at -= offset; }
     // Where the text the scanner still needs starts: where it stands, or the start of the character it
     // stands in (whose place a fault in it names).
     size_t position() const { return m_state == State::Utf8 ? m_at - m_utf8Seen : m_at; }

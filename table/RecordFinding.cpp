@@ -77,7 +77,7 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
         makeRoom(m_buffer, m_initialWindow);
         std::memcpy(m_buffer.data(), text.data() + next, length - next + simdjson::SIMDJSON_PADDING);
         m_length = length - next;
-        m_dropped = place;
+        m_windowStart = place;
         m_windowOffset = offset;
         m_cursor = place;
         m_cursorOffset = 0;
@@ -158,7 +158,7 @@ void RecordReader::findRecordsInMemory(size_t end)
 // kept. Without one, the object would be one record, too large to hold.
 void RecordReader::readLargeObject()
 {
-    const TextPlace start = m_dropped;
+    const TextPlace start = m_windowStart;
     JsonScanner scanner;
     scanner.followTop();
     RecordArrayChoice choice;
@@ -307,7 +307,7 @@ std::vector<LeadingCell> RecordReader::wildcardCells(
 void RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
 {
     drop(offset);
-    scanner.forget(offset);
+    scanner.rebase(offset);
     readLargeArray();
     scanner.tookValue(0);
 }
@@ -323,7 +323,7 @@ JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<s
         // What is read goes, but for what must be held.
         const size_t done = keep ? std::min(*keep, scanner.position()) : scanner.position();
         drop(done);
-        scanner.forget(done);
+        scanner.rebase(done);
         if (keep) {
             *keep -= done;
             if (m_length - *keep >= m_valueLimit)

@@ -18,27 +18,6 @@ namespace ondemand = simdjson::ondemand;
 
 namespace {
 
-// The offset of the last CR or LF in `text`, or npos. Looked for from the end a block at a time, each
-// block with memchr, which reads many bytes at a time: a window with no line break is crossed fast.
-size_t lastLineBreak(std::string_view text)
-{
-    constexpr size_t block = 4096;
-    for (size_t end = text.size(); end > 0;) {
-        const size_t begin = end > block ? end - block : 0;
-        const char* const stop = text.data() + end;
-        const char* last = nullptr;
-        for (const char c : { '\n', '\r' }) {
-            for (const char* at = text.data() + begin;
-                 (at = static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(stop - at)))) != nullptr; ++at)
-                last = std::max(last, at);
-        }
-        if (last)
-            return static_cast<size_t>(last - text.data());
-        end = begin;
-    }
-    return std::string_view::npos;
-}
-
 } // namespace
 
 RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableSet& tables, const TableOptions& options,
@@ -193,17 +172,17 @@ void RecordReader::drop(size_t count)
 {
     if (count > 0)
         m_beforeWindow = m_buffer[count - 1];
-    forget(count);
+    moveWindowStart(count);
     std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
     m_length -= count;
 }
 
 // The window's first `count` bytes are done with: their lines and columns are counted.
-void RecordReader::forget(size_t count)
+void RecordReader::moveWindowStart(size_t count)
 {
-    m_dropped = placeAt(count);
+    m_windowStart = placeAt(count);
     m_windowOffset += count;
-    m_cursor = m_dropped;
+    m_cursor = m_windowStart;
     m_cursorOffset = 0;
 }
 
@@ -501,7 +480,7 @@ void RecordReader::readLargeArray()
         auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
         readElements(elements, runStart, unfinished);
         ahead.wait();
-        forget(unfinished);
+        moveWindowStart(unfinished);
         m_buffer.swap(m_spare);
         m_length = m_spareLength;
         runStart = 0;
@@ -520,7 +499,7 @@ void RecordReader::readAhead(size_t unfinished, ArraySplitter& splitter)
     makeRoom(m_spare, size);
     std::memcpy(m_spare.data(), m_buffer.data() + unfinished, carried);
     m_spareLength = readUpTo(m_spare, carried, size);
-    splitter.forget(unfinished);
+    splitter.rebase(unfinished);
     splitter.scan(m_spare.data(), m_spareLength);
 }
 
@@ -614,7 +593,7 @@ TextPlace RecordReader::placeAt(size_t offset)
 {
     if (offset < m_cursorOffset) {
         m_cursorOffset = 0;
-        m_cursor = m_dropped;
+        m_cursor = m_windowStart;
     }
     m_cursor.advance(std::string_view(m_buffer.data() + m_cursorOffset, offset - m_cursorOffset));
     m_cursorOffset = offset;

@@ -42,7 +42,8 @@ private:
     size_t readUpTo(WindowBuffer& buffer, size_t length, size_t size);
     void skipByteOrderMark();
     void drop(size_t count);
-    void forget(size_t count);
+    // The window's first `count` bytes are done with: the window starts after them.
+    void moveWindowStart(size_t count);
 
     // Values one after another (JSON Lines): each window's whole values at once.
     size_t cutAfterWholeValues(size_t start);
@@ -109,9 +110,8 @@ private:
     bool m_atStart = true;
     bool m_firstValue = true;
     char m_beforeWindow = ' '; // the byte before the window's first, in the input
-    TextPlace m_dropped; // where the window's first byte stands
+    TextPlace m_windowStart; // where the window's first byte stands
     uint64_t m_windowOffset = 0; // the window's first byte's offset in the text
-    static constexpr size_t firstBytesKept = 64;
     std::string m_firstBytes; // of the input, to tell what it may be when it is not JSON
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;

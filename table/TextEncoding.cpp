@@ -12,7 +12,6 @@ namespace Table {
 namespace {
 
 constexpr size_t rawBlock = 1 << 16;
-constexpr size_t firstBytesLooked = 64;
 
 } // namespace
 
@@ -27,7 +26,7 @@ TextEncoding encodingOf(std::string_view bytes)
 
 bool looksLikeUtf16(std::string_view firstBytes)
 {
-    const size_t size = std::min(firstBytes.size(), firstBytesLooked) & ~size_t(1);
+    const size_t size = std::min(firstBytes.size(), firstBytesKept) & ~size_t(1);
     if (size < 2)
         return false;
     bool evenNul = true;

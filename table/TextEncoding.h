@@ -24,6 +24,10 @@ enum class TextEncoding {
 // The encoding the byte-order mark at the start of `bytes` names; UTF-8 when there is none.
 TextEncoding encodingOf(std::string_view bytes);
 
+// How many of a file's first bytes tell what it may be when it is not JSON: readers keep that many for
+// explainFault.
+inline constexpr size_t firstBytesKept = 64;
+
 // Whether the first bytes of a file look like UTF-16 without a byte-order mark: every other byte NUL.
 bool looksLikeUtf16(std::string_view firstBytes);
 
