@@ -12,13 +12,25 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Whether `_xHHHH_` starts at `at`.
+// Whether the character at `at` is written as an escape, which starts with '_': NUL, U+FFFE and U+FFFF
+// here, the other control characters but tab and LF by the library.
+bool writtenAsEscape(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20)
+        return c != '\t' && c != '\n';
+    return c == 0xEF && text.size() - at >= 3 && text[at + 1] == '\xBF'
+        && (text[at + 2] == '\xBE' || text[at + 2] == '\xBF');
+}
+
+// Whether what is written from `at` on reads as `_xHHHH_`: the text holds one, or `_xHHHH` before a
+// character whose escape gives the closing '_'.
 bool escapeAt(std::string_view text, size_t at)
 {
     return text.size() - at >= 7 && text[at] == '_' && (text[at + 1] == 'x' || text[at + 1] == 'X')
         && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at) + 2,
             text.begin() + static_cast<std::ptrdiff_t>(at) + 6, isHexDigit)
-        && text[at + 6] == '_';
+        && (text[at + 6] == '_' || writtenAsEscape(text, at + 6));
 }
 
 } // namespace

@@ -205,7 +205,9 @@ void TestWorkbook::everyStringComesBack()
     QStringList strings { QString(QChar(0)) + "nul", QString(QChar(0xFFFE)) + QChar(0xFFFF), "_x0041_",
         "Project_x0020_Name", "a_x000D_b", "_x005F_", "_x12", "<&\">",
         QString(QChar(0x85)) + QChar(0x2028) + QChar(0x200F),
-        QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 \xE2\x80\xAE rtl") };
+        QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 \xE2\x80\xAE rtl"),
+        // Half an escape before a character written as one, whose escape would close it (found by fuzzing).
+        "_x0041" + QString(QChar(1)), "_x0041" + QString(QChar(0)), "_x0041" + QString(QChar(0xFFFF)), "_x0041\t" };
     QString controls;
     for (char16_t code = 1; code < 0x20; ++code)
         controls += QChar(code);
