@@ -41,9 +41,18 @@ void JsonCheck::take(std::string_view bytes)
         m_fault->atFault.append(bytes.substr(0, 4 - m_fault->atFault.size()));
     if (!m_fault) {
         const auto stop = m_scanner.scan(bytes.data(), bytes.size(), false);
-        if (stop.kind == Table::JsonScanner::Stop::Fault) {
+        if (stop.kind == Table::JsonScanner::Stop::Fault && stop.offset <= bytes.size()) {
             m_fault
                 = Fault { placeIn(bytes, stop.offset), m_scanner.fault(), std::string(bytes.substr(stop.offset, 4)) };
+        } else if (stop.kind == Table::JsonScanner::Stop::Fault) {
+            // The character at fault began in the blocks before, `back` bytes before this one.
+            const size_t back = std::min(size_t(0) - stop.offset, m_recent.size());
+            const RecentByte& start = m_recent[m_recent.size() - back];
+            std::string atFault;
+            for (size_t at = m_recent.size() - back; at < m_recent.size(); ++at)
+                atFault += m_recent[at].byte;
+            atFault.append(bytes.substr(0, 4 - atFault.size()));
+            m_fault = Fault { start.place, m_scanner.fault(), atFault };
         } else {
             m_scanner.rebase(bytes.size());
         }
@@ -55,7 +64,21 @@ void JsonCheck::take(std::string_view bytes)
     }
     // Places are wanted until both are known.
     if (!m_fault || (m_utf8 && !m_notUtf8))
-        m_place.advance(bytes);
+        advancePlace(bytes);
+}
+
+void JsonCheck::advancePlace(std::string_view bytes)
+{
+    // The last few bytes keep their places: a character the scanner finds at fault in the next block
+    // may have begun among them.
+    const size_t recent = std::min(bytes.size(), maxRecent);
+    m_place.advance(bytes.substr(0, bytes.size() - recent));
+    for (size_t at = bytes.size() - recent; at < bytes.size(); ++at) {
+        if (m_recent.size() == maxRecent)
+            m_recent.erase(m_recent.begin());
+        m_recent.push_back(RecentByte { bytes[at], m_place });
+        m_place.advance(bytes.substr(at, 1));
+    }
 }
 
 void JsonCheck::finish()

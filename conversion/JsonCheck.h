@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Main {
 
@@ -40,6 +41,7 @@ private:
         std::string atFault; // the bytes there, explained once the first bytes are all known
     };
     TextPlace placeIn(std::string_view bytes, size_t offset) const;
+    void advancePlace(std::string_view bytes);
 
     bool m_utf8;
     bool m_first = true;
@@ -50,6 +52,14 @@ private:
     std::optional<Fault> m_fault;
     std::optional<TextPlace> m_notUtf8;
     std::optional<TextPlace> m_badUtf16;
+    // The last bytes taken, with their places: as many as a UTF-8 character has before its last.
+    struct RecentByte
+    {
+        char byte;
+        TextPlace place;
+    };
+    static constexpr size_t maxRecent = 3;
+    std::vector<RecentByte> m_recent;
 };
 
 } // namespace Main

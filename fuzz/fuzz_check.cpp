@@ -28,14 +28,17 @@ QStringList expectedNotes(std::string_view text)
         text.remove_prefix(3);
     QStringList notes;
     using Table::JsonScanner;
-    if (const auto fault
-        = JsonScanner::findFault(text, true, JsonScanner::Context::Values, JsonScanner::Strings::AnyBytes)) {
+    // Bytes that are not UTF-8 are a fault of the JSON; said apart only where an earlier fault came first.
+    const auto fault = JsonScanner::findFault(text, true, JsonScanner::Context::Values, JsonScanner::Strings::Utf8);
+    if (fault) {
         notes << QStringLiteral("the JSON is malformed at %1: %2 (converted leniently)")
                      .arg(describe(TextPlace::of(text, fault->offset)),
                          QString::fromStdString(Table::explainFault(
                              fault->what, text.substr(fault->offset, 4), text.substr(0, Table::firstBytesKept))));
     }
-    if (const size_t bad = Table::firstInvalidUtf8(text); bad != std::string_view::npos)
+    const size_t bad = Table::firstInvalidUtf8(text);
+    if (bad != std::string_view::npos
+        && !(fault && TextPlace::of(text, fault->offset).describe() == TextPlace::of(text, bad).describe()))
         notes << QStringLiteral("%1 is not UTF-8 (read as U+FFFD)").arg(describe(TextPlace::of(text, bad)));
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         notes << QStringLiteral("no JSON values");

@@ -278,10 +278,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // a failed file writes nothing
         error = failure.what();
     }
+    // A byte-order mark is no character of the text: UTF-16's, or else UTF-8's (a U+FEFF after UTF-16's is
+    // one, as it is after UTF-8's).
     if (json.compare(0, 2, "\xFF\xFE") == 0 || json.compare(0, 2, "\xFE\xFF") == 0)
         json = utf8FromUtf16(json.substr(2), json[0] == '\xFF');
-    // A byte-order mark is no character of the text (UTF-16's own, then one in the text, are both skipped).
-    if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    else if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
         json.erase(0, 3);
     const auto fault = Table::JsonScanner::findFault(json, true);
     // Limits the scanner does not share: values held whole, and nesting counted from each record.
