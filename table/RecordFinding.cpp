@@ -182,9 +182,10 @@ void RecordReader::readLargeObject()
         }
         auto table = std::make_unique<TableSet>(m_options, m_scratch, m_tables.rowsKept());
         const uint64_t begin = m_windowOffset + stop.offset;
-        m_flattener.setTables(table.get());
-        readArrayAt(scanner, stop.offset);
-        m_flattener.setTables(&m_tables);
+        {
+            const RecordFlattener::TablesFor candidate(m_flattener, table.get());
+            readArrayAt(scanner, stop.offset);
+        }
         const RecordFlattener::Count count = m_flattener.takeCount();
         if (choice.consider(
                 pointerTo(scanner.path()), count.records, count.objects == count.records, m_windowOffset - begin))

@@ -63,6 +63,24 @@ public:
         m_table = tables ? &tables->records() : nullptr;
     }
     TableSet* tables() const { return m_tables; }
+    // Records go to `tables` while it lives, then again where they went before, however its scope ends.
+    class TablesFor
+    {
+    public:
+        TablesFor(RecordFlattener& flattener, TableSet* tables)
+            : m_flattener(flattener)
+            , m_before(flattener.tables())
+        {
+            flattener.setTables(tables);
+        }
+        ~TablesFor() { m_flattener.setTables(m_before); }
+        TablesFor(const TablesFor&) = delete;
+        TablesFor& operator=(const TablesFor&) = delete;
+
+    private:
+        RecordFlattener& m_flattener;
+        TableSet* m_before;
+    };
     // Cells that the records read from now on start with.
     void setLeadingCells(std::vector<LeadingCell> cells) { m_leadingCells = std::move(cells); }
     // Where the first lone surrogate written as U+FFFD since the last call stands in the text, if any.
