@@ -20,11 +20,11 @@ void RecordReader::readFirstObject()
 {
     JsonScanner scanner;
     scanner.followTop();
-    scanner.scan(m_buffer.data(), m_length, m_ended); // stops before the object
+    scanner.scan(m_buffer.data(), m_length, m_input.ended); // stops before the object
     scanner.pass();
     size_t end = 0;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_ended);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended);
         if (stop.kind == JsonScanner::Stop::Fault)
             failAt(scanner.fault(), m_buffer.data() + stop.offset);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
@@ -58,11 +58,11 @@ bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeM
     char before = m_length > 0 ? m_buffer[m_length - 1] : m_beforeWindow; // the byte before what is read
     for (;;) {
         reportProgress();
-        if (m_ended)
+        if (m_input.ended)
             return false;
-        makeRoom(m_spare, m_initialWindow);
-        const size_t length = readUpTo(m_spare, 0, m_initialWindow);
-        const std::string_view text(m_spare.data(), length);
+        makeRoom(m_ahead.window, m_initialWindow);
+        const size_t length = readUpTo(m_ahead.window, 0, m_initialWindow, m_input);
+        const std::string_view text(m_ahead.window.data(), length);
         size_t next = 0;
         while (next < length && isJsonSpace(text[next]))
             ++next;
@@ -316,7 +316,7 @@ void RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
 JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep)
 {
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_ended);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended);
         if (stop.kind == JsonScanner::Stop::Fault)
             failAt(scanner.fault(), m_buffer.data() + stop.offset);
         if (stop.kind != JsonScanner::Stop::NeedMore)

@@ -51,12 +51,12 @@ void RecordReader::readAll()
             // What the input may be instead is told by the character at the fault and the input's first
             // bytes: read that far.
             const auto offset = static_cast<size_t>(failure.at - m_buffer.data());
-            while (!m_ended
-                && (m_length - offset < 4 || (m_buffer[offset] == '\0' && m_firstBytes.size() < firstBytesKept)))
+            while (!m_input.ended
+                && (m_length - offset < 4 || (m_buffer[offset] == '\0' && m_input.firstBytes.size() < firstBytesKept)))
                 fill(m_length + firstBytesKept);
             atFault.assign(m_buffer.data() + offset, std::min<size_t>(4, m_length - offset));
         }
-        throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_firstBytes));
+        throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_input.firstBytes));
     }
     m_summary.records = tables().recordCount();
     // A pattern that matches nothing, or an empty array at the place, is a page without records.
@@ -74,7 +74,7 @@ void RecordReader::readWindows()
         const size_t start = skipSpace(0, m_length);
         if (start == m_length) {
             drop(m_length);
-            if (m_ended)
+            if (m_input.ended)
                 return;
             continue;
         }
@@ -92,7 +92,7 @@ void RecordReader::readWindows()
         }
         // The strict scanner, which locates faults from the window's start, cannot see one right there.
         checkSeparated(start);
-        const size_t end = m_ended ? m_length : cutAfterWholeValues(start);
+        const size_t end = m_input.ended ? m_length : cutAfterWholeValues(start);
         const size_t used = end > start ? readDocuments(end) : 0;
         if (used > 0) {
             drop(used);
@@ -104,7 +104,7 @@ void RecordReader::readWindows()
             readLargeArray();
             continue;
         }
-        if (m_ended)
+        if (m_input.ended)
             failLocated(start, m_length, JsonScanner::Context::Values, "the file ends inside a value",
                 m_buffer.data() + m_length);
         // One value larger than the window: it must be held whole.
@@ -118,7 +118,7 @@ void RecordReader::readWindows()
 void RecordReader::fill(size_t size)
 {
     makeRoom(m_buffer, size);
-    m_length = readUpTo(m_buffer, m_length, size);
+    m_length = readUpTo(m_buffer, m_length, size, m_input);
     reportProgress();
 }
 
@@ -132,23 +132,23 @@ void RecordReader::makeRoom(WindowBuffer& buffer, size_t size)
 void RecordReader::reportProgress()
 {
     if (m_progress)
-        m_progress(m_read);
+        m_progress(m_input.read);
 }
 
 // Reads into `buffer`, which holds `length` bytes, until it holds `size` or the input ends; returns the
 // length.
-size_t RecordReader::readUpTo(WindowBuffer& buffer, size_t length, size_t size)
+size_t RecordReader::readUpTo(WindowBuffer& buffer, size_t length, size_t size, InputRead& input)
 {
-    while (!m_ended && length < size) {
+    while (!input.ended && length < size) {
         const size_t got = m_in.read(buffer.data() + length, size - length);
         if (got == 0)
-            m_ended = true;
+            input.ended = true;
         // Those of the text, after a byte-order mark.
         const size_t firstBytesWanted = firstBytesKept + 3;
-        if (m_firstBytes.size() < firstBytesWanted)
-            m_firstBytes.append(buffer.data() + length, std::min(got, firstBytesWanted - m_firstBytes.size()));
+        if (input.firstBytes.size() < firstBytesWanted)
+            input.firstBytes.append(buffer.data() + length, std::min(got, firstBytesWanted - input.firstBytes.size()));
         length += got;
-        m_read += got;
+        input.read += got;
     }
     // What simdjson reads past the text is defined, though it never decides a value.
     std::memset(buffer.data() + length, 0, simdjson::SIMDJSON_PADDING);
@@ -161,9 +161,9 @@ void RecordReader::skipByteOrderMark()
     if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length - 3);
         m_length -= 3;
-        m_firstBytes.erase(0, 3);
+        m_input.firstBytes.erase(0, 3);
     }
-    if (m_length >= 3 || m_ended)
+    if (m_length >= 3 || m_input.ended)
         m_atStart = false;
 }
 
@@ -468,7 +468,7 @@ void RecordReader::readLargeArray()
         }
         // The whole elements go now; the unfinished one waits for more of the array.
         const std::vector<size_t> elements = splitter.takeElementStarts();
-        if (m_ended) {
+        if (m_input.ended) {
             readElements(elements, runStart, unfinished);
             failLocated(
                 unfinished, m_length, elementContext(0), "the file ends inside a value", m_buffer.data() + m_length);
@@ -477,12 +477,18 @@ void RecordReader::readLargeArray()
             readElements(elements, runStart, unfinished);
             failTooLarge(unfinished, elementContext(0));
         }
+        // The second thread starts from what is known of the input now, in a copy of its own.
+        m_ahead.input = m_input;
+        m_ahead.input.read = 0;
         auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
         readElements(elements, runStart, unfinished);
         ahead.wait();
         moveWindowStart(unfinished);
-        m_buffer.swap(m_spare);
-        m_length = m_spareLength;
+        m_buffer.swap(m_ahead.window);
+        m_length = m_ahead.length;
+        m_input.ended = m_ahead.input.ended;
+        m_input.read += m_ahead.input.read;
+        m_input.firstBytes = std::move(m_ahead.input.firstBytes);
         runStart = 0;
         ahead.get(); // what reading or splitting the new window met
         reportProgress();
@@ -496,11 +502,11 @@ void RecordReader::readAhead(size_t unfinished, ArraySplitter& splitter)
 {
     const size_t carried = m_length - unfinished;
     const size_t size = std::max(m_initialWindow, std::min(carried * 2, m_valueLimit));
-    makeRoom(m_spare, size);
-    std::memcpy(m_spare.data(), m_buffer.data() + unfinished, carried);
-    m_spareLength = readUpTo(m_spare, carried, size);
+    makeRoom(m_ahead.window, size);
+    std::memcpy(m_ahead.window.data(), m_buffer.data() + unfinished, carried);
+    m_ahead.length = readUpTo(m_ahead.window, carried, size, m_ahead.input);
     splitter.rebase(unfinished);
-    splitter.scan(m_spare.data(), m_spareLength);
+    splitter.scan(m_ahead.window.data(), m_ahead.length);
 }
 
 // Parses the elements in [begin, end) of the window, which start at `starts`: each must be exactly one
@@ -551,7 +557,7 @@ void RecordReader::failLocated(
         ? static_cast<size_t>(at - m_buffer.data())
         : begin;
     for (;;) {
-        const bool ended = m_ended && end == m_length;
+        const bool ended = m_input.ended && end == m_length;
         const std::string_view text(m_buffer.data() + begin, end - begin);
         if (const auto found = JsonScanner::findFault(text, ended, context))
             failAt(found->what, text.data() + found->offset);

@@ -35,11 +35,20 @@ public:
     const TableSummary& summary() const { return m_summary; }
 
 private:
+    // What reading the input has learnt of it.
+    struct InputRead
+    {
+        bool ended = false;
+        uint64_t read = 0; // bytes
+        std::string firstBytes; // of the text, to tell what it may be when it is not JSON
+    };
     void readWindows();
     void fill(size_t size);
     static void makeRoom(WindowBuffer& buffer, size_t size);
     void reportProgress();
-    size_t readUpTo(WindowBuffer& buffer, size_t length, size_t size);
+    // Reads into `buffer` after its first `length` bytes, up to `size` or the input's end; says what it
+    // learnt in `input`. Returns the length.
+    size_t readUpTo(WindowBuffer& buffer, size_t length, size_t size, InputRead& input);
     void skipByteOrderMark();
     void drop(size_t count);
     // The window's first `count` bytes are done with: the window starts after them.
@@ -105,19 +114,26 @@ private:
     simdjson::ondemand::parser m_parser;
     WindowBuffer m_buffer;
     size_t m_length = 0;
-    uint64_t m_read = 0;
-    bool m_ended = false;
+    InputRead m_input;
     bool m_atStart = true;
     bool m_firstValue = true;
     char m_beforeWindow = ' '; // the byte before the window's first, in the input
     TextPlace m_windowStart; // where the window's first byte stands
     uint64_t m_windowOffset = 0; // the window's first byte's offset in the text
-    std::string m_firstBytes; // of the input, to tell what it may be when it is not JSON
     TextPlace m_cursor; // where the byte at m_cursorOffset stands
     size_t m_cursorOffset = 0;
-    WindowBuffer m_spare; // the next window of a large array, read ahead
+    // What crosses threads: the next window of a large array, read on a second thread while the window's
+    // elements are parsed, with what reading it learnt of the input. That thread touches nothing else the
+    // main thread writes; the main thread takes it once the thread is done. (Between arrays, the window
+    // serves as a spare one.)
+    struct ReadAhead
+    {
+        WindowBuffer window;
+        size_t length = 0;
+        InputRead input;
+    };
+    ReadAhead m_ahead;
     uint64_t m_elementsRead = 0; // of the array being split
-    size_t m_spareLength = 0;
     std::unique_ptr<TableSet> m_found;
     TableSummary m_summary;
 };
