@@ -562,14 +562,8 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
     if (!openOutput(trap, output, options))
         return false;
 
-    // constData(), unlike utf16(), never reallocates: the delimiter is shared by files converted at once.
-    const std::u16string_view delimiterText(
-        reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
-    std::optional<TextPlace> numberLeftOut;
-    header.countDelimiters(delimiterText);
-    data.countDelimiters(delimiterText);
     if (!trap.at(convertInput, namingFile(inputPath, [&] {
             const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
             int64_t nextPiece = 0;
@@ -582,13 +576,10 @@ bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, C
                 m_host.fileProgressed(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
                 nextPiece = piece + 1;
             };
-            if (const auto tooLarge = convertText(*text, delimiterText, header, data, pace, pieceLength))
-                numberLeftOut = TextPlace::of(*text, *tooLarge);
+            notes = layOutTwoLines(*text, check, delimiter, header, data, pace, pieceLength);
             text.reset();
         })))
         return false;
-
-    notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount(), numberLeftOut);
     return trap.at(writeOutput, namingFile(inputPath, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());

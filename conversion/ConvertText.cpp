@@ -1,6 +1,7 @@
 #include "ConvertText.h"
 
 #include "FlattenFragment.h"
+#include "JsonCheck.h"
 
 #include "json/JsonReader.h"
 #include "json/JsonWriter.h"
@@ -46,6 +47,31 @@ std::optional<size_t> convertText(const std::u16string& text, std::u16string_vie
     if (const auto tooLarge = reader.firstNumberTooLarge())
         return static_cast<size_t>(*tooLarge - 1);
     return std::nullopt;
+}
+
+QList<FileNote> layOutTwoLines(const std::u16string& text, const JsonCheck& check, const QString& delimiter,
+    OutputLine& header, OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
+{
+    // constData(), unlike utf16(), never reallocates: the delimiter is shared by files converted at once.
+    const std::u16string_view delimiterText(
+        reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
+    header.countDelimiters(delimiterText);
+    data.countDelimiters(delimiterText);
+    const std::optional<size_t> tooLarge = convertText(text, delimiterText, header, data, pace, paceInterval);
+    QList<FileNote> notes = check.notes();
+    if (tooLarge) {
+        notes << FileNote { FileNote::Kind::NumberLeftOut,
+            QString::fromStdString(TextPlace::of(text, *tooLarge).describe())
+                + QStringLiteral(": a number too large for the two-line layout was left out") };
+    }
+    // Said of a malformed file too: each true statement is.
+    const uint64_t names = header.delimiterCount();
+    const uint64_t values = data.delimiterCount();
+    if (!delimiter.isEmpty() && names != values) {
+        notes << FileNote { check.isStrict() ? FileNote::Kind::ColumnsApart : FileNote::Kind::ColumnsApartMalformed,
+            QStringLiteral("the columns do not line up (%1 names, %2 values)").arg(names).arg(values) };
+    }
+    return notes;
 }
 
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ConversionHost.h"
 #include "OutputLine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <string_view>
 
 namespace Main {
+
+class JsonCheck;
 
 // The two lines of a CSV file, encoded, each ending in CR LF.
 struct CsvLines
@@ -33,6 +37,12 @@ using PaceFunction = std::function<void(int32_t position)>;
 // with its name and what followed it in its container.
 std::optional<size_t> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
     OutputLine& data, const PaceFunction& pace = {}, int32_t paceInterval = 65536);
+
+// The two-line layout of a file's `text`: its lines in `header` and `data` (see convertText), and what is
+// true of the file: what `check` met while the text was read, where a number too large for the layout
+// was left out, fields that a CSV reader puts under other names.
+QList<FileNote> layOutTwoLines(const std::u16string& text, const JsonCheck& check, const QString& delimiter,
+    OutputLine& header, OutputLine& data, const PaceFunction& pace = {}, int32_t paceInterval = 65536);
 
 // The same, giving the encoded lines.
 CsvLines convertText(const std::u16string& text, std::u16string_view delimiter);

@@ -115,20 +115,14 @@ void previewTwoLines(
 {
     JsonCheck check(systemEncodingIsUtf8);
     const std::u16string text = readFileText(path, maxTextLength, &check);
-    const std::u16string_view delimiterText(
-        reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
     OutputLine header;
     OutputLine data;
-    header.countDelimiters(delimiterText);
-    data.countDelimiters(delimiterText);
     // Progress in code units of the text, two bytes each.
     const auto size = static_cast<uint64_t>(text.size()) * 2;
-    const auto tooLarge = convertText(text, delimiterText, header, data,
+    preview.notes = layOutTwoLines(text, check, delimiter, header, data,
         progress ? [&](int32_t position) { progress(static_cast<uint64_t>(position) * 2, size); } : PaceFunction());
     PreviewTable table;
     table.rows << splitLine(header, delimiter, columns, table.cut) << splitLine(data, delimiter, columns, table.cut);
-    preview.notes = twoLineNotes(check, delimiter, header.delimiterCount(), data.delimiterCount(),
-        tooLarge ? std::optional<TextPlace>(TextPlace::of(text, *tooLarge)) : std::nullopt);
     preview.tables << table;
 }
 

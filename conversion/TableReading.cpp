@@ -54,21 +54,4 @@ void describeTableSummary(const Table::TableSummary& summary, ConvertedFile& con
         converted.notes << FileNote { noteKindOf(warning.kind), QString::fromStdString(warning.text) };
 }
 
-QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values,
-    const std::optional<TextPlace>& numberLeftOut)
-{
-    QList<FileNote> notes = check.notes();
-    if (numberLeftOut) {
-        notes << FileNote { FileNote::Kind::NumberLeftOut,
-            QString::fromStdString(numberLeftOut->describe())
-                + QStringLiteral(": a number too large for the two-line layout was left out") };
-    }
-    // Said of a malformed file too: each true statement is.
-    if (!delimiter.isEmpty() && names != values) {
-        notes << FileNote { check.isStrict() ? FileNote::Kind::ColumnsApart : FileNote::Kind::ColumnsApartMalformed,
-            QStringLiteral("the columns do not line up (%1 names, %2 values)").arg(names).arg(values) };
-    }
-    return notes;
-}
-
 } // namespace Main

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ConversionHost.h"
-#include "JsonCheck.h"
 
 #include "table/TableLayout.h"
 
@@ -9,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace Main {
 
@@ -22,11 +20,5 @@ Table::TableOptions csvTableOptions(const CsvOptions& options, const QString& de
 FileNote::Kind noteKindOf(Table::TableWarning::Kind kind);
 // What a table's reading found, as a converted file tells it: where the records were, and the warnings.
 void describeTableSummary(const Table::TableSummary& summary, ConvertedFile& converted);
-
-// What the two-line layout says of a file: what the strict check met, and fields that a CSV reader puts
-// under other names (`names` and `values` delimiters on the two lines).
-// `numberLeftOut`: where the first number too large for the layout stood, which it left out.
-QList<FileNote> twoLineNotes(const JsonCheck& check, const QString& delimiter, uint64_t names, uint64_t values,
-    const std::optional<TextPlace>& numberLeftOut);
 
 } // namespace Main
