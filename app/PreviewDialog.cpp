@@ -1,7 +1,6 @@
 #include "PreviewDialog.h"
 
 #include "conversion/Paths.h"
-#include "table/GroupedDigits.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -63,11 +62,6 @@ private:
 struct PreviewClosed
 {
 };
-
-QString grouped(uint64_t number)
-{
-    return QString::fromStdString(Table::groupedDigits(number));
-}
 
 } // namespace
 
@@ -140,10 +134,10 @@ void PreviewDialog::showPreview(const Main::FilePreview& preview, bool twoLines)
         const Main::PreviewTable& records = preview.tables.front();
         const auto count = static_cast<uint64_t>(records.rows.size());
         if (records.cut)
-            lines << QStringLiteral("The first %1 records").arg(grouped(count));
+            lines << QStringLiteral("The first %1 records").arg(Main::groupedNumber(count));
         else if (!preview.recordsFound)
             lines << QStringLiteral("%1 %2").arg(
-                grouped(count), count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+                Main::groupedNumber(count), count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     } else if (twoLines && !preview.tables.isEmpty() && preview.tables.front().cut) {
         lines << QStringLiteral("The first fields of the two lines");
     }

@@ -9,7 +9,6 @@
 #include "filelist/AddFiles.h"
 #include "filelist/ProgramData.h"
 #include "filelist/SampleFiles.h"
-#include "table/GroupedDigits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -494,7 +493,7 @@ void WindowController::showProcessingCaption()
 {
     if (m_position.caption.isEmpty())
         return;
-    const auto grouped = [](int number) { return QString::fromStdString(Table::groupedDigits(uint64_t(number))); };
+    const auto grouped = [](int number) { return Main::groupedNumber(static_cast<uint64_t>(number)); };
     emit progressCaptionChanged(
         QStringLiteral("%1 (%2 of %3) \u2014 %4")
             .arg(m_position.caption, grouped(m_position.number), grouped(m_position.count),

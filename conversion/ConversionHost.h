@@ -74,6 +74,9 @@ struct RecordsFound : RecordsPlace
     QList<RecordsPlace> passedOver; // other arrays of records in the object, in the order of the text
 };
 
+// A number as messages give it, its digits grouped: "1,940".
+QString groupedNumber(uint64_t number);
+
 // "20 records found at /data (also at /includes/users: 30)"
 QString describeRecordsFound(const RecordsFound& found);
 

@@ -92,11 +92,6 @@ void closeWorkbook(Workbook::WorkbookWriter& writer, const QString& target)
     }
 }
 
-QString grouped(uint64_t number)
-{
-    return QString::fromStdString(Table::groupedDigits(number));
-}
-
 // `names`, a few of them by name, then how many more.
 QString someNamed(const QStringList& names)
 {
@@ -175,6 +170,11 @@ QString ConversionHost::wayOut(WayOut way) const
     return {};
 }
 
+QString groupedNumber(uint64_t number)
+{
+    return QString::fromStdString(Table::groupedDigits(number));
+}
+
 bool isTableDelimiter(const QString& delimiter)
 {
     return !delimiter.isEmpty() && !delimiter.contains(QLatin1Char('"')) && !delimiter.contains(QLatin1Char('\r'))
@@ -184,14 +184,14 @@ bool isTableDelimiter(const QString& delimiter)
 QString describeRecordsFound(const RecordsFound& found)
 {
     QString text = QStringLiteral("%1 %2 found at %3")
-                       .arg(grouped(found.count),
+                       .arg(groupedNumber(found.count),
                            found.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), found.pointer);
     if (found.passedOver.isEmpty())
         return text;
     // The other lists the rule passed over, so that a wrong choice is seen.
     QStringList others;
     for (const RecordsPlace& other : found.passedOver)
-        others << QStringLiteral("%1: %2").arg(other.pointer, grouped(other.count));
+        others << QStringLiteral("%1: %2").arg(other.pointer, groupedNumber(other.count));
     return text + QStringLiteral(" (also at %1)").arg(someNamed(others));
 }
 
@@ -199,7 +199,7 @@ QString countRelatedTables(const ConvertedFile& file)
 {
     const auto count = static_cast<uint64_t>(file.relatedTables.size());
     return QStringLiteral("%1 related %2")
-        .arg(grouped(count), count == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
+        .arg(groupedNumber(count), count == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
 }
 
 QString nameRelatedTables(const ConvertedFile& file)

@@ -1,6 +1,6 @@
 #include "FileListItems.h"
 
-#include "table/GroupedDigits.h"
+#include "conversion/ConversionHost.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ QString countMarks(const FileListItems& items)
     QStringList said;
     const auto say = [&said](uint64_t number, const char* what) {
         if (number > 0)
-            said << QString::fromStdString(Table::groupedDigits(number)) + QLatin1Char(' ') + QLatin1String(what);
+            said << Main::groupedNumber(number) + QLatin1Char(' ') + QLatin1String(what);
     };
     say(count(ItemMark::Result::Converted), "converted");
     say(count(ItemMark::Result::ConvertedWithWarning), "with warnings");
