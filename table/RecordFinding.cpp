@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 // Where the records are when they are not simply the top-level values: inside a lone object, or at a
 // pointer. The outside of the document is walked by the strict scanner; the records found are read as
@@ -18,13 +19,13 @@ namespace Table {
 // values after it, it is a record like them. An object too large to hold is searched as it is read.
 void RecordReader::readFirstObject()
 {
-    JsonScanner scanner;
-    scanner.followTop();
+    JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     scanner.scan(m_buffer.data(), m_length, m_input.ended); // stops before the object
-    scanner.pass();
+    JsonScanner::Then then = JsonScanner::Then::pass();
     size_t end = 0;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended, then);
+        then = {};
         if (stop.kind == JsonScanner::Stop::Fault)
             failAt(scanner.fault(), m_buffer.data() + stop.offset);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
@@ -102,10 +103,11 @@ void RecordReader::findRecordsInMemory(size_t end)
     size_t chosenBegin = 0;
     size_t chosenEnd = 0;
     size_t currentDepth = 0;
-    JsonScanner scanner;
-    scanner.followTop();
+    JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
+    JsonScanner::Then then;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), end, true);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), end, true, then);
+        then = {};
         if (stop.kind == JsonScanner::Stop::Fault)
             failAt(scanner.fault(), m_buffer.data() + stop.offset);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
@@ -128,15 +130,15 @@ void RecordReader::findRecordsInMemory(size_t end)
             // An element of an array reached through objects.
             ++current->elements;
             current->objects = current->objects && c == '{';
-            scanner.pass();
+            then = JsonScanner::Then::pass();
         } else if (c == '[') {
             current = ArrayRead { pointerTo(scanner.path()), 0, true, stop.offset };
             currentDepth = scanner.depth();
-            scanner.follow();
+            then = JsonScanner::Then::follow();
         } else if (c == '{') {
-            scanner.follow();
+            then = JsonScanner::Then::follow();
         } else {
-            scanner.pass();
+            then = JsonScanner::Then::pass();
         }
     }
     if (!choice.found()) {
@@ -159,12 +161,12 @@ void RecordReader::findRecordsInMemory(size_t end)
 void RecordReader::readLargeObject()
 {
     const TextPlace start = m_windowStart;
-    JsonScanner scanner;
-    scanner.followTop();
+    JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     RecordArrayChoice choice;
+    JsonScanner::Then then;
     for (;;) {
         std::optional<size_t> nothingKept;
-        const JsonScanner::Stop stop = scanWindow(scanner, nothingKept);
+        const JsonScanner::Stop stop = scanWindow(scanner, nothingKept, std::exchange(then, {}));
         if (stop.kind == JsonScanner::Stop::ValueEnd && scanner.depth() == 0) {
             drop(stop.offset);
             break;
@@ -173,18 +175,18 @@ void RecordReader::readLargeObject()
             continue;
         const char c = m_buffer[stop.offset];
         if (scanner.depth() == 0 || c == '{') {
-            scanner.follow();
+            then = JsonScanner::Then::follow();
             continue;
         }
         if (c != '[') {
-            scanner.pass();
+            then = JsonScanner::Then::pass();
             continue;
         }
         auto table = std::make_unique<TableSet>(m_options, m_scratch, m_tables.rowsKept());
         const uint64_t begin = m_windowOffset + stop.offset;
         {
             const RecordFlattener::TablesFor candidate(m_flattener, table.get());
-            readArrayAt(scanner, stop.offset);
+            then = readArrayAt(scanner, stop.offset);
         }
         const RecordFlattener::Count count = m_flattener.takeCount();
         if (choice.consider(
@@ -208,8 +210,8 @@ void RecordReader::readLargeObject()
 void RecordReader::readAtPointer()
 {
     const std::vector<std::string>& tokens = *m_pointer;
-    JsonScanner scanner;
-    scanner.followTop();
+    JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
+    JsonScanner::Then then;
     std::optional<size_t> target; // where the value at the pointer starts, while it is read whole
     // Members on the way, by depth: the rows each took, so that a repeated name's earlier rows go.
     struct MemberRows
@@ -229,7 +231,7 @@ void RecordReader::readAtPointer()
         }
     };
     for (;;) {
-        const JsonScanner::Stop stop = scanWindow(scanner, target);
+        const JsonScanner::Stop stop = scanWindow(scanner, target, std::exchange(then, {}));
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
             if (target) {
                 readWhole(*target, stop.offset);
@@ -239,8 +241,6 @@ void RecordReader::readAtPointer()
                 settle(open.back());
                 open.pop_back();
             }
-            if (scanner.depth() == 0)
-                scanner.followTop();
             continue;
         }
         if (stop.kind == JsonScanner::Stop::Done) {
@@ -252,7 +252,7 @@ void RecordReader::readAtPointer()
             && std::equal(path.begin(), path.end(), tokens.begin(),
                 [](const JsonScanner::Step& step, const std::string& token) { return stepMatches(step, token); });
         if (!onTheWay) {
-            scanner.pass();
+            then = JsonScanner::Then::pass();
             continue;
         }
         const char c = m_buffer[stop.offset];
@@ -263,7 +263,7 @@ void RecordReader::readAtPointer()
             m_pointerMatched = true;
             m_flattener.setLeadingCells(wildcardCells(tokens, path));
             if (c == '[') {
-                readArrayAt(scanner, stop.offset);
+                then = readArrayAt(scanner, stop.offset);
                 // Read elsewhere: no end is stopped at.
                 if (member) {
                     settle(open.back());
@@ -271,14 +271,14 @@ void RecordReader::readAtPointer()
                 }
             } else {
                 target = stop.offset;
-                scanner.pass();
+                then = JsonScanner::Then::pass();
             }
         } else if (c == '{' || c == '[') {
             if (c == '{')
                 taken[path.size() + 1].clear();
-            scanner.follow();
+            then = JsonScanner::Then::follow();
         } else {
-            scanner.pass();
+            then = JsonScanner::Then::pass();
         }
     }
 }
@@ -304,19 +304,19 @@ std::vector<LeadingCell> RecordReader::wildcardCells(
 }
 
 // The array the scanner stopped before, at `offset` in the window, is read as records, split as it
-// comes; the scanner goes on after it.
-void RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
+// comes; returns what the scanner is to be told of it.
+JsonScanner::Then RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
 {
     drop(offset);
     scanner.rebase(offset);
     readLargeArray();
-    scanner.tookValue(0);
+    return JsonScanner::Then::took(0);
 }
 
-JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep)
+JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep, JsonScanner::Then then)
 {
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended, std::exchange(then, {}));
         if (stop.kind == JsonScanner::Stop::Fault)
             failAt(scanner.fault(), m_buffer.data() + stop.offset);
         if (stop.kind != JsonScanner::Stop::NeedMore)

@@ -196,18 +196,18 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
         return start + lastBreak + 1;
     if (m_buffer[start] == '[')
         return start; // a large array, split as it is read
-    JsonScanner scanner;
+    JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     size_t end = start;
-    scanner.followTop();
+    JsonScanner::Then then;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data() + start, m_length - start, false);
+        const JsonScanner::Stop stop = scanner.scan(m_buffer.data() + start, m_length - start, false, then);
+        then = {};
         switch (stop.kind) {
         case JsonScanner::Stop::ValueStart:
-            scanner.pass();
+            then = JsonScanner::Then::pass();
             continue;
         case JsonScanner::Stop::ValueEnd:
             end = start + stop.offset;
-            scanner.followTop();
             continue;
         case JsonScanner::Stop::Fault:
             failAt(scanner.fault(), m_buffer.data() + start + stop.offset);

@@ -79,8 +79,8 @@ private:
         const std::vector<std::string>& tokens, const std::vector<JsonScanner::Step>& path) const;
     // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set), which
     // follows it as the window moves.
-    void readArrayAt(JsonScanner& scanner, size_t offset);
-    JsonScanner::Stop scanWindow(JsonScanner& scanner, std::optional<size_t>& keep);
+    JsonScanner::Then readArrayAt(JsonScanner& scanner, size_t offset);
+    JsonScanner::Stop scanWindow(JsonScanner& scanner, std::optional<size_t>& keep, JsonScanner::Then then);
     // The value in [begin, end) of the window, parsed whole: an array gives a record per element.
     void readWhole(size_t begin, size_t end);
 
