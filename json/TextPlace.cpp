@@ -5,27 +5,45 @@
 
 namespace {
 
+// How many bytes of `text` are CR or LF.
+uint64_t countLineBreaks(std::string_view text)
+{
+    uint64_t total = 0;
+    const char* at = text.data();
+    for (size_t left = text.size(); left > 0;) {
+        // A byte-sized count cannot overflow in a chunk of 255: the loop becomes byte-wide vector code.
+        const size_t chunk = std::min<size_t>(left, 255);
+        uint8_t count = 0;
+        for (size_t i = 0; i < chunk; ++i)
+            count = static_cast<uint8_t>(count + ((at[i] == '\n') | (at[i] == '\r')));
+        total += count;
+        at += chunk;
+        left -= chunk;
+    }
+    return total;
+}
+
 // Where the last line break of `text` is (npos: none), and how many lines the breaks before it end; a CR
 // right before the text (`afterCarriageReturn`) makes an LF at its start end none.
 template <typename Char>
 std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool afterCarriageReturn)
 {
     if constexpr (sizeof(Char) == 1) {
-        // Line feeds found with memchr and carriage returns counted with std::count, which read many
-        // bytes at a time: an LF right after a CR ends no line of its own.
+        // Every LF and every CR ends a line, but an LF right after a CR: counted in a loop the compiler
+        // turns into vector code, the CR LF pairs looked for only where there are CRs, which are rare.
         const char* begin = text.data();
         const char* end = begin + text.size();
-        bool anyBreak = false;
-        uint64_t lines = 0;
+        uint64_t lines = countLineBreaks(text);
+        if (lines == 0)
+            return { std::string_view::npos, 0 };
+        if (afterCarriageReturn && text.front() == '\n')
+            --lines;
         for (const char* at = begin;
-             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; ++at) {
-            if (!(at > begin ? at[-1] == '\r' : afterCarriageReturn))
-                ++lines;
-            anyBreak = true;
+             (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)))) != nullptr; ++at) {
+            if (at + 1 < end && at[1] == '\n')
+                --lines;
         }
-        const auto carriageReturns = static_cast<uint64_t>(std::count(begin, end, '\r'));
-        lines += carriageReturns;
-        return { anyBreak || carriageReturns > 0 ? lastLineBreak(text) : std::string_view::npos, lines };
+        return { lastLineBreak(text), lines };
     } else {
         size_t last = std::basic_string_view<Char>::npos;
         uint64_t lines = 0;
@@ -44,10 +62,17 @@ std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool a
 
 size_t lastLineBreak(std::string_view text)
 {
-    // Looked for from the end a block at a time, each block with memchr, which reads many bytes at a
-    // time: a long text without line breaks is crossed fast.
+    // The last line is most often short: its bytes are looked at from the end. Past a few, blocks are
+    // looked through with memchr, which reads many bytes at a time: a long text without line breaks is
+    // crossed fast.
+    constexpr size_t nearEnd = 256;
+    size_t end = text.size();
+    for (const size_t stop = end > nearEnd ? end - nearEnd : 0; end > stop; --end) {
+        if (text[end - 1] == '\n' || text[end - 1] == '\r')
+            return end - 1;
+    }
     constexpr size_t block = 4096;
-    for (size_t end = text.size(); end > 0;) {
+    while (end > 0) {
         const size_t begin = end > block ? end - block : 0;
         const char* const stop = text.data() + end;
         const char* last = nullptr;
