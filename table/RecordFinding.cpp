@@ -20,71 +20,30 @@ namespace Table {
 void RecordReader::readFirstObject()
 {
     JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
-    scanner.scan(m_buffer.data(), m_length, m_input.ended); // stops before the object
+    scanner.scan(m_window.data(), m_window.length(), m_window.ended()); // stops before the object
     JsonScanner::Then then = JsonScanner::Then::pass();
     size_t end = 0;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended, then);
+        const JsonScanner::Stop stop = scanner.scan(m_window.data(), m_window.length(), m_window.ended(), then);
         then = {};
         if (stop.kind == JsonScanner::Stop::Fault)
-            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+            failAt(scanner.fault(), m_window.data() + stop.offset);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
             end = stop.offset;
             break;
         }
-        if (m_length >= m_valueLimit) {
+        if (m_window.length() >= m_valueLimit) {
             readLargeObject();
             return;
         }
-        fill(std::min(std::max(m_length * 2, m_initialWindow), m_valueLimit));
+        m_window.fill(std::min(std::max(m_window.length() * 2, m_initialWindow), m_valueLimit));
     }
     // With values after it, the object is a record like them: read again as values, or read here when
     // what follows had to be read past a window of whitespace.
-    if (valueFollows(end, [&] { readWhole(0, end); }))
+    if (m_window.valueFollows(end, [&] { readWhole(0, end); }))
         return;
     findRecordsInMemory(end);
-    drop(m_length);
-}
-
-// Whether anything but whitespace follows the window's first `end` bytes in the input.
-bool RecordReader::valueFollows(size_t end, const std::function<void()>& beforeMoving)
-{
-    for (size_t at = end; at < m_length; ++at) {
-        if (!isJsonSpace(m_buffer[at]))
-            return true;
-    }
-    // Only whitespace so far: read on in the spare window, letting go of whitespace as it is read.
-    TextPlace place = placeAt(m_length);
-    uint64_t offset = m_windowOffset + m_length;
-    char before = m_length > 0 ? m_buffer[m_length - 1] : m_beforeWindow; // the byte before what is read
-    for (;;) {
-        reportProgress();
-        if (m_input.ended)
-            return false;
-        makeRoom(m_ahead.window, m_initialWindow);
-        const size_t length = readUpTo(m_ahead.window, 0, m_initialWindow, m_input);
-        const std::string_view text(m_ahead.window.data(), length);
-        size_t next = 0;
-        while (next < length && isJsonSpace(text[next]))
-            ++next;
-        place.advance(text.substr(0, next));
-        offset += next;
-        if (next > 0)
-            before = text[next - 1];
-        if (next == length)
-            continue;
-        beforeMoving();
-        // The window now starts with what follows.
-        makeRoom(m_buffer, m_initialWindow);
-        std::memcpy(m_buffer.data(), text.data() + next, length - next + simdjson::SIMDJSON_PADDING);
-        m_length = length - next;
-        m_windowStart = place;
-        m_windowOffset = offset;
-        m_cursor = place;
-        m_cursorOffset = 0;
-        m_beforeWindow = before;
-        return true;
-    }
+    m_window.drop(m_window.length());
 }
 
 // The lone object in the window's first `end` bytes, read and checked whole: its record arrays are
@@ -106,10 +65,10 @@ void RecordReader::findRecordsInMemory(size_t end)
     JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     JsonScanner::Then then;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), end, true, then);
+        const JsonScanner::Stop stop = scanner.scan(m_window.data(), end, true, then);
         then = {};
         if (stop.kind == JsonScanner::Stop::Fault)
-            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+            failAt(scanner.fault(), m_window.data() + stop.offset);
         if (stop.kind == JsonScanner::Stop::ValueEnd) {
             if (scanner.depth() == 0)
                 break;
@@ -125,7 +84,7 @@ void RecordReader::findRecordsInMemory(size_t end)
         }
         if (stop.kind != JsonScanner::Stop::ValueStart)
             break;
-        const char c = m_buffer[stop.offset];
+        const char c = m_window[stop.offset];
         if (scanner.depth() > 0 && !scanner.path().back().inObject) {
             // An element of an array reached through objects.
             ++current->elements;
@@ -160,7 +119,7 @@ void RecordReader::findRecordsInMemory(size_t end)
 // kept. Without one, the object would be one record, too large to hold.
 void RecordReader::readLargeObject()
 {
-    const TextPlace start = m_windowStart;
+    const TextPlace start = m_window.startPlace();
     JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     RecordArrayChoice choice;
     JsonScanner::Then then;
@@ -168,12 +127,12 @@ void RecordReader::readLargeObject()
         std::optional<size_t> nothingKept;
         const JsonScanner::Stop stop = scanWindow(scanner, nothingKept, std::exchange(then, {}));
         if (stop.kind == JsonScanner::Stop::ValueEnd && scanner.depth() == 0) {
-            drop(stop.offset);
+            m_window.drop(stop.offset);
             break;
         }
         if (stop.kind != JsonScanner::Stop::ValueStart)
             continue;
-        const char c = m_buffer[stop.offset];
+        const char c = m_window[stop.offset];
         if (scanner.depth() == 0 || c == '{') {
             then = JsonScanner::Then::follow();
             continue;
@@ -183,14 +142,14 @@ void RecordReader::readLargeObject()
             continue;
         }
         auto table = std::make_unique<TableSet>(m_options, m_scratch, m_tables.rowsKept());
-        const uint64_t begin = m_windowOffset + stop.offset;
+        const uint64_t begin = m_window.offset() + stop.offset;
         {
             const RecordFlattener::TablesFor candidate(m_flattener, table.get());
             then = readArrayAt(scanner, stop.offset);
         }
         const RecordFlattener::Count count = m_flattener.takeCount();
         if (choice.consider(
-                pointerTo(scanner.path()), count.records, count.objects == count.records, m_windowOffset - begin))
+                pointerTo(scanner.path()), count.records, count.objects == count.records, m_window.offset() - begin))
             m_found = std::move(table);
     }
     if (choice.found()) {
@@ -199,7 +158,7 @@ void RecordReader::readLargeObject()
     } else if (choice.firstEmpty()) {
         m_summary.emptyListAt = *choice.firstEmpty();
     }
-    if ((!choice.found() && !choice.firstEmpty()) || valueFollows(0, [] {}))
+    if ((!choice.found() && !choice.firstEmpty()) || m_window.valueFollows(0, [] {}))
         throw TableError(start.describe() + ": " + tooLarge());
 }
 
@@ -244,7 +203,7 @@ void RecordReader::readAtPointer()
             continue;
         }
         if (stop.kind == JsonScanner::Stop::Done) {
-            drop(m_length);
+            m_window.drop(m_window.length());
             return;
         }
         const std::vector<JsonScanner::Step>& path = scanner.path();
@@ -255,7 +214,7 @@ void RecordReader::readAtPointer()
             then = JsonScanner::Then::pass();
             continue;
         }
-        const char c = m_buffer[stop.offset];
+        const char c = m_window[stop.offset];
         const bool member = !path.empty() && path.back().inObject;
         if (member)
             open.push_back(MemberRows { path.size(), path.back().name, m_tables.mark() });
@@ -307,7 +266,7 @@ std::vector<LeadingCell> RecordReader::wildcardCells(
 // comes; returns what the scanner is to be told of it.
 JsonScanner::Then RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
 {
-    drop(offset);
+    m_window.drop(offset);
     scanner.rebase(offset);
     readLargeArray();
     return JsonScanner::Then::took(0);
@@ -316,21 +275,22 @@ JsonScanner::Then RecordReader::readArrayAt(JsonScanner& scanner, size_t offset)
 JsonScanner::Stop RecordReader::scanWindow(JsonScanner& scanner, std::optional<size_t>& keep, JsonScanner::Then then)
 {
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data(), m_length, m_input.ended, std::exchange(then, {}));
+        const JsonScanner::Stop stop
+            = scanner.scan(m_window.data(), m_window.length(), m_window.ended(), std::exchange(then, {}));
         if (stop.kind == JsonScanner::Stop::Fault)
-            failAt(scanner.fault(), m_buffer.data() + stop.offset);
+            failAt(scanner.fault(), m_window.data() + stop.offset);
         if (stop.kind != JsonScanner::Stop::NeedMore)
             return stop;
         // What is read goes, but for what must be held.
         const size_t done = keep ? std::min(*keep, scanner.position()) : scanner.position();
-        drop(done);
+        m_window.drop(done);
         scanner.rebase(done);
         if (keep) {
             *keep -= done;
-            if (m_length - *keep >= m_valueLimit)
+            if (m_window.length() - *keep >= m_valueLimit)
                 failTooLarge(*keep);
         }
-        fill(m_length + m_initialWindow);
+        m_window.fill(m_window.length() + m_initialWindow);
     }
 }
 

@@ -16,20 +16,15 @@ namespace Table {
 
 namespace ondemand = simdjson::ondemand;
 
-namespace {
-
-} // namespace
-
 RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableSet& tables, const TableOptions& options,
     const ScratchFactory& scratch, const ProgressFunction& progress)
     : m_initialWindow(std::max<size_t>(options.windowBytes, 16))
     , m_valueLimit(std::max(options.valueLimit, m_initialWindow))
-    , m_in(in)
     , m_flattener(flattener)
     , m_tables(tables)
     , m_options(options)
     , m_scratch(scratch)
-    , m_progress(progress)
+    , m_window(in, m_initialWindow, progress)
 {
     if (options.recordsAt) {
         m_pointer = parsePointer(*options.recordsAt);
@@ -43,20 +38,26 @@ void RecordReader::readAll()
     m_flattener.setTables(&m_tables);
     try {
         readWindows();
-    } catch (const ReadFailure& failure) {
-        const bool inWindow = failure.at && failure.at >= m_buffer.data() && failure.at < m_buffer.data() + m_length;
-        const TextPlace place = placeOf(failure.at);
+    } catch (ReadFailure& failure) {
+        m_window.giveBackReadAhead(failure.at);
+        const bool inWindow
+            = failure.at && failure.at >= m_window.data() && failure.at < m_window.data() + m_window.length();
+        const TextPlace place = m_window.placeOf(failure.at);
         std::string atFault;
         if (inWindow) {
             // What the input may be instead is told by the character at the fault and the input's first
             // bytes: read that far.
-            const auto offset = static_cast<size_t>(failure.at - m_buffer.data());
-            while (!m_input.ended
-                && (m_length - offset < 4 || (m_buffer[offset] == '\0' && m_input.firstBytes.size() < firstBytesKept)))
-                fill(m_length + firstBytesKept);
-            atFault.assign(m_buffer.data() + offset, std::min<size_t>(4, m_length - offset));
+            const auto offset = static_cast<size_t>(failure.at - m_window.data());
+            while (!m_window.ended()
+                && (m_window.length() - offset < 4
+                    || (m_window[offset] == '\0' && m_window.firstBytes().size() < firstBytesKept)))
+                m_window.fill(m_window.length() + firstBytesKept);
+            atFault.assign(m_window.data() + offset, std::min<size_t>(4, m_window.length() - offset));
         }
-        throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_input.firstBytes));
+        throw TableError(place.describe() + ": " + explainFault(failure.what, atFault, m_window.firstBytes()));
+    } catch (...) {
+        m_window.giveBackReadAhead(); // nothing reads the input once the reader is left
+        throw;
     }
     m_summary.records = tables().recordCount();
     // A pattern that matches nothing, or an empty array at the place, is a page without records.
@@ -69,121 +70,58 @@ void RecordReader::readWindows()
 {
     size_t window = m_initialWindow;
     for (;;) {
-        fill(window);
-        skipByteOrderMark();
-        const size_t start = skipSpace(0, m_length);
-        if (start == m_length) {
-            drop(m_length);
-            if (m_input.ended)
+        m_window.fill(window);
+        const size_t start = skipSpace(0, m_window.length());
+        if (start == m_window.length()) {
+            m_window.drop(m_window.length());
+            if (m_window.ended())
                 return;
             continue;
         }
         const bool firstValue = m_firstValue;
         m_firstValue = false;
         if (m_pointer && !m_pointer->empty()) {
-            drop(start);
+            m_window.drop(start);
             readAtPointer();
             continue;
         }
-        if (firstValue && !m_pointer && m_buffer[start] == '{') {
-            drop(start);
+        if (firstValue && !m_pointer && m_window[start] == '{') {
+            m_window.drop(start);
             readFirstObject();
             continue;
         }
         // The strict scanner, which locates faults from the window's start, cannot see one right there.
         checkSeparated(start);
-        const size_t end = m_input.ended ? m_length : cutAfterWholeValues(start);
+        const size_t end = m_window.ended() ? m_window.length() : cutAfterWholeValues(start);
+        // The next window is read on a second thread while this one's values are parsed.
+        const bool readingAhead = end > start && !m_window.ended();
+        if (readingAhead)
+            m_window.readAhead(end, window);
         const size_t used = end > start ? readDocuments(end) : 0;
-        if (used > 0) {
-            drop(used);
+        if (readingAhead && used == end) {
+            m_window.takeReadAhead();
             window = m_initialWindow;
             continue;
         }
-        if (m_buffer[start] == '[') {
-            drop(start);
+        m_window.giveBackReadAhead();
+        if (used > 0) {
+            m_window.drop(used);
+            window = m_initialWindow;
+            continue;
+        }
+        if (m_window[start] == '[') {
+            m_window.drop(start);
             readLargeArray();
             continue;
         }
-        if (m_input.ended)
-            failLocated(start, m_length, JsonScanner::Context::Values, "the file ends inside a value",
-                m_buffer.data() + m_length);
+        if (m_window.ended())
+            failLocated(start, m_window.length(), JsonScanner::Context::Values, "the file ends inside a value",
+                m_window.data() + m_window.length());
         // One value larger than the window: it must be held whole.
-        if (m_length >= m_valueLimit)
+        if (m_window.length() >= m_valueLimit)
             failTooLarge(start);
-        window = std::min(std::max(window, m_length) * 2, m_valueLimit);
+        window = std::min(std::max(window, m_window.length()) * 2, m_valueLimit);
     }
-}
-
-// Reads until the window holds `size` bytes or the input ends.
-void RecordReader::fill(size_t size)
-{
-    makeRoom(m_buffer, size);
-    m_length = readUpTo(m_buffer, m_length, size, m_input);
-    reportProgress();
-}
-
-// Room for `size` bytes of input in `buffer`, and for the padding simdjson reads past them.
-void RecordReader::makeRoom(WindowBuffer& buffer, size_t size)
-{
-    if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
-        buffer.resize(size + simdjson::SIMDJSON_PADDING);
-}
-
-void RecordReader::reportProgress()
-{
-    if (m_progress)
-        m_progress(m_input.read);
-}
-
-// Reads into `buffer`, which holds `length` bytes, until it holds `size` or the input ends; returns the
-// length.
-size_t RecordReader::readUpTo(WindowBuffer& buffer, size_t length, size_t size, InputRead& input)
-{
-    while (!input.ended && length < size) {
-        const size_t got = m_in.read(buffer.data() + length, size - length);
-        if (got == 0)
-            input.ended = true;
-        // Those of the text, after a byte-order mark.
-        const size_t firstBytesWanted = firstBytesKept + 3;
-        if (input.firstBytes.size() < firstBytesWanted)
-            input.firstBytes.append(buffer.data() + length, std::min(got, firstBytesWanted - input.firstBytes.size()));
-        length += got;
-        input.read += got;
-    }
-    // What simdjson reads past the text is defined, though it never decides a value.
-    std::memset(buffer.data() + length, 0, simdjson::SIMDJSON_PADDING);
-    return length;
-}
-
-void RecordReader::skipByteOrderMark()
-{
-    // Not a character of the text: places after it are counted as if it were not there.
-    if (m_atStart && m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length - 3);
-        m_length -= 3;
-        m_input.firstBytes.erase(0, 3);
-    }
-    if (m_length >= 3 || m_input.ended)
-        m_atStart = false;
-}
-
-// Drops the first `count` bytes of the window.
-void RecordReader::drop(size_t count)
-{
-    if (count > 0)
-        m_beforeWindow = m_buffer[count - 1];
-    moveWindowStart(count);
-    std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
-    m_length -= count;
-}
-
-// The window's first `count` bytes are done with: their lines and columns are counted.
-void RecordReader::moveWindowStart(size_t count)
-{
-    m_windowStart = placeAt(count);
-    m_windowOffset += count;
-    m_cursor = m_windowStart;
-    m_cursorOffset = 0;
 }
 
 // Where the window's whole values end, for values one after another. They end before a line break,
@@ -191,16 +129,16 @@ void RecordReader::moveWindowStart(size_t count)
 // where the last whole value ends.
 size_t RecordReader::cutAfterWholeValues(size_t start)
 {
-    const size_t lastBreak = lastLineBreak(std::string_view(m_buffer.data() + start, m_length - start));
+    const size_t lastBreak = lastLineBreak(std::string_view(m_window.data() + start, m_window.length() - start));
     if (lastBreak != std::string_view::npos)
         return start + lastBreak + 1;
-    if (m_buffer[start] == '[')
+    if (m_window[start] == '[')
         return start; // a large array, split as it is read
     JsonScanner scanner(JsonScanner::Context::Values, JsonScanner::Strings::Utf8, JsonScanner::TopValues::Stop);
     size_t end = start;
     JsonScanner::Then then;
     for (;;) {
-        const JsonScanner::Stop stop = scanner.scan(m_buffer.data() + start, m_length - start, false, then);
+        const JsonScanner::Stop stop = scanner.scan(m_window.data() + start, m_window.length() - start, false, then);
         then = {};
         switch (stop.kind) {
         case JsonScanner::Stop::ValueStart:
@@ -210,7 +148,7 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
             end = start + stop.offset;
             continue;
         case JsonScanner::Stop::Fault:
-            failAt(scanner.fault(), m_buffer.data() + start + stop.offset);
+            failAt(scanner.fault(), m_window.data() + start + stop.offset);
         default:
             return end;
         }
@@ -234,7 +172,8 @@ size_t RecordReader::readDocuments(size_t end)
             true);
         noteRepairs();
         return used;
-    } catch (const ReadFailure& failure) {
+    } catch (ReadFailure& failure) {
+        m_window.giveBackReadAhead(failure.at); // the fault may be looked for further on
         failLocated(0, end, JsonScanner::Context::Values, failure.what, failure.at, true);
     }
 }
@@ -257,7 +196,7 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         const size_t length = end - from;
         if (length == 0)
             return end;
-        const char* text = m_buffer.data() + from;
+        const char* text = m_window.data() + from;
         ondemand::document_stream stream;
         if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
             failAt(describe(error, "expected a value"), text);
@@ -278,9 +217,9 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
                 }
                 // Invalid UTF-8 is found before the values are: look for the first bad byte.
                 const size_t bad = error == simdjson::UTF8_ERROR
-                    ? firstInvalidUtf8(std::string_view(m_buffer.data(), end))
+                    ? firstInvalidUtf8(std::string_view(m_window.data(), end))
                     : std::string_view::npos;
-                const char* at = bad != std::string_view::npos ? m_buffer.data() + bad : nullptr;
+                const char* at = bad != std::string_view::npos ? m_window.data() + bad : nullptr;
                 failAt(describe(error, "expected a value"), at ? at : text + it.current_index());
             }
             const size_t start = skipSpace(from + it.current_index(), end);
@@ -304,7 +243,7 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
         // Where a value's brackets end past where simdjson ended it, it split malformed text at a guess
         // (a value right after another inside an array): the fault is in that value.
         if (!miscounted && lastEnd > used)
-            failAt("expected ',' or ']'", m_buffer.data() + used);
+            failAt("expected ',' or ']'", m_window.data() + used);
         // It may also end the values early, counting values it never gave as read: what follows the last
         // value it gave is read again with one batch for the rest, and where even that leaves values out,
         // each is read alone, up to one that does not end in the text.
@@ -320,8 +259,8 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
                 return next;
             ondemand::document alone;
             if (const auto error
-                = m_parser.iterate(m_buffer.data() + next, stop - next, m_buffer.size() - next).get(alone))
-                failAt(describe(error, "expected a value"), m_buffer.data() + next);
+                = m_parser.iterate(m_window.data() + next, stop - next, m_window.capacity() - next).get(alone))
+                failAt(describe(error, "expected a value"), m_window.data() + next);
             ondemand::document_reference doc(alone);
             const size_t readTo = visit(doc, next);
             lastEnd = readTo > next ? readTo : stop;
@@ -334,14 +273,14 @@ size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool 
 // the rest); npos when it does not end before `limit` (a number or literal ends there).
 size_t RecordReader::valueEnd(size_t at, size_t limit) const
 {
-    if (at < limit && startsWord(m_buffer[at])) {
-        while (at < limit && isWordChar(m_buffer[at]))
+    if (at < limit && startsWord(m_window[at])) {
+        while (at < limit && isWordChar(m_window[at]))
             ++at;
         return at;
     }
     int depth = 0;
     for (bool inString = false; at < limit; ++at) {
-        const char c = m_buffer[at];
+        const char c = m_window[at];
         if (inString) {
             if (c == '\\')
                 ++at;
@@ -365,14 +304,14 @@ size_t RecordReader::valueEnd(size_t at, size_t limit) const
 // values glued together as one.
 void RecordReader::checkSeparated(size_t start) const
 {
-    const char before = start > 0 ? m_buffer[start - 1] : m_beforeWindow;
+    const char before = start > 0 ? m_window[start - 1] : m_window.byteBefore();
     if (isJsonSpace(before))
         return;
     const char* wordEnded = !isWordChar(before)            ? nullptr
         : std::isdigit(static_cast<unsigned char>(before)) ? "invalid number"
                                                            : "invalid literal";
-    if (const char* fault = separationFault(wordEnded, m_buffer[start]))
-        failAt(fault, m_buffer.data() + start);
+    if (const char* fault = separationFault(wordEnded, m_window[start]))
+        failAt(fault, m_window.data() + start);
 }
 
 // A number or literal read here is followed by whitespace up to the next value simdjson gives, which
@@ -381,12 +320,12 @@ void RecordReader::requireWhitespace(size_t from, size_t to) const
 {
     const size_t at = skipSpace(from, to);
     if (at < to)
-        failAt("expected a value", m_buffer.data() + at);
+        failAt("expected a value", m_window.data() + at);
 }
 
 size_t RecordReader::skipSpace(size_t at, size_t end) const
 {
-    while (at < end && isJsonSpace(m_buffer[at]))
+    while (at < end && isJsonSpace(m_window[at]))
         ++at;
     return at;
 }
@@ -396,32 +335,32 @@ size_t RecordReader::skipSpace(size_t at, size_t end) const
 // it. Returns where it ends; `start` for any other value.
 size_t RecordReader::readScalarRecord(size_t start, size_t end)
 {
-    if (start >= end || !startsWord(m_buffer[start]))
+    if (start >= end || !startsWord(m_window[start]))
         return start;
     size_t stop = start;
-    while (stop < end && isWordChar(m_buffer[stop]))
+    while (stop < end && isWordChar(m_window[stop]))
         ++stop;
     // Whatever follows it unseparated, simdjson would drop.
-    if (stop < end && !isJsonSpace(m_buffer[stop])) {
-        const bool literal = std::isalpha(static_cast<unsigned char>(m_buffer[start])) != 0;
-        const char* fault = separationFault(literal ? "invalid literal" : "invalid number", m_buffer[stop]);
-        failAt(fault ? fault : "expected a value", m_buffer.data() + stop);
+    if (stop < end && !isJsonSpace(m_window[stop])) {
+        const bool literal = std::isalpha(static_cast<unsigned char>(m_window[start])) != 0;
+        const char* fault = separationFault(literal ? "invalid literal" : "invalid number", m_window[stop]);
+        failAt(fault ? fault : "expected a value", m_window.data() + stop);
     }
-    m_flattener.scalarRecord(std::string_view(m_buffer.data() + start, stop - start));
+    m_flattener.scalarRecord(std::string_view(m_window.data() + start, stop - start));
     return stop;
 }
 
 bool RecordReader::startsArray(size_t at, size_t end) const
 {
     at = skipSpace(at, end);
-    return at < end && m_buffer[at] == '[';
+    return at < end && m_window[at] == '[';
 }
 
 void RecordReader::readWhole(size_t begin, size_t end)
 {
     ondemand::document doc;
-    const char* text = m_buffer.data() + begin;
-    if (const auto error = m_parser.iterate(text, end - begin, m_buffer.size() - begin).get(doc); error)
+    const char* text = m_window.data() + begin;
+    if (const auto error = m_parser.iterate(text, end - begin, m_window.capacity() - begin).get(doc); error)
         failLocated(begin, end, JsonScanner::Context::Values, describe(error, "expected a value"), text);
     try {
         m_flattener.document(doc);
@@ -436,7 +375,7 @@ void RecordReader::noteRepairs()
 {
     const char* at = m_flattener.takeLoneSurrogate();
     if (at && m_flattener.tables())
-        m_flattener.tables()->records().noteLoneSurrogate(placeOf(at).describe());
+        m_flattener.tables()->records().noteLoneSurrogate(m_window.placeOf(at).describe());
 }
 
 // A top-level array at the window's start: its elements are found by their commas, which become spaces,
@@ -448,12 +387,12 @@ void RecordReader::readLargeArray()
 {
     m_elementsRead = 0;
     ArraySplitter splitter;
-    splitter.scan(m_buffer.data(), m_length);
+    splitter.scan(m_window.data(), m_window.length());
     size_t runStart = 1; // of the first element not yet parsed
     for (;;) {
         if (const auto closing = splitter.closing()) {
             readElements(splitter.takeElementStarts(), runStart, *closing);
-            drop(*closing + 1);
+            m_window.drop(*closing + 1);
             return;
         }
         const size_t unfinished = splitter.unfinishedStart();
@@ -461,52 +400,41 @@ void RecordReader::readLargeArray()
             const std::vector<size_t> elements = splitter.takeElementStarts();
             readElements(elements, runStart, unfinished);
             // The element the fault stopped may hold an earlier one.
-            const std::string_view rest(m_buffer.data() + unfinished, fault->offset + 1 - unfinished);
+            const std::string_view rest(m_window.data() + unfinished, fault->offset + 1 - unfinished);
             if (const auto found = JsonScanner::findFault(rest, false, elementContext(0)))
                 failAt(found->what, rest.data() + found->offset);
-            failAt(fault->what, m_buffer.data() + fault->offset);
+            failAt(fault->what, m_window.data() + fault->offset);
         }
         // The whole elements go now; the unfinished one waits for more of the array.
         const std::vector<size_t> elements = splitter.takeElementStarts();
-        if (m_input.ended) {
+        if (m_window.ended()) {
             readElements(elements, runStart, unfinished);
-            failLocated(
-                unfinished, m_length, elementContext(0), "the file ends inside a value", m_buffer.data() + m_length);
+            failLocated(unfinished, m_window.length(), elementContext(0), "the file ends inside a value",
+                m_window.data() + m_window.length());
         }
-        if (m_length - unfinished >= m_valueLimit) {
+        if (m_window.length() - unfinished >= m_valueLimit) {
             readElements(elements, runStart, unfinished);
             failTooLarge(unfinished, elementContext(0));
         }
-        // The second thread starts from what is known of the input now, in a copy of its own.
-        m_ahead.input = m_input;
-        m_ahead.input.read = 0;
-        auto ahead = std::async(std::launch::async, [&] { readAhead(unfinished, splitter); });
-        readElements(elements, runStart, unfinished);
-        ahead.wait();
-        moveWindowStart(unfinished);
-        m_buffer.swap(m_ahead.window);
-        m_length = m_ahead.length;
-        m_input.ended = m_ahead.input.ended;
-        m_input.read += m_ahead.input.read;
-        m_input.firstBytes = std::move(m_ahead.input.firstBytes);
+        // The next window is read and split on a second thread while this one's elements are parsed. It
+        // takes twice the unfinished element's size when that fills the window, up to the value limit.
+        const size_t size = std::max(m_initialWindow, std::min((m_window.length() - unfinished) * 2, m_valueLimit));
+        m_window.readAhead(unfinished, size, [&splitter, unfinished](char* text, size_t length) {
+            splitter.rebase(unfinished);
+            splitter.scan(text, length);
+        });
+        try {
+            readElements(elements, runStart, unfinished);
+        } catch (ReadFailure& failure) {
+            m_window.giveBackReadAhead(failure.at);
+            throw;
+        } catch (...) {
+            m_window.giveBackReadAhead(); // the splitter goes with this frame: the thread must be done
+            throw;
+        }
+        m_window.takeReadAhead();
         runStart = 0;
-        ahead.get(); // what reading or splitting the new window met
-        reportProgress();
     }
-}
-
-// On the second thread, while the window's whole elements are parsed: the spare window gets the
-// unfinished element, which starts at `unfinished`, and the input after it, split on. It takes twice the
-// element's size when the element fills the window, up to the value limit.
-void RecordReader::readAhead(size_t unfinished, ArraySplitter& splitter)
-{
-    const size_t carried = m_length - unfinished;
-    const size_t size = std::max(m_initialWindow, std::min(carried * 2, m_valueLimit));
-    makeRoom(m_ahead.window, size);
-    std::memcpy(m_ahead.window.data(), m_buffer.data() + unfinished, carried);
-    m_ahead.length = readUpTo(m_ahead.window, carried, size, m_ahead.input);
-    splitter.rebase(unfinished);
-    splitter.scan(m_ahead.window.data(), m_ahead.length);
 }
 
 // Parses the elements in [begin, end) of the window, which start at `starts`: each must be exactly one
@@ -520,9 +448,10 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
     const auto locate = [&](const std::string& what, const char* at) {
         for (size_t i = 0; i < starts.size(); ++i) {
             // Each element with what ends it: the comma made a space, or the array's ']'.
-            const size_t elementEnd
-                = i + 1 < starts.size() ? starts[i + 1] : end + (end < m_length && m_buffer[end] == ']' ? 1 : 0);
-            const std::string_view element(m_buffer.data() + starts[i], elementEnd - starts[i]);
+            const size_t elementEnd = i + 1 < starts.size()
+                ? starts[i + 1]
+                : end + (end < m_window.length() && m_window[end] == ']' ? 1 : 0);
+            const std::string_view element(m_window.data() + starts[i], elementEnd - starts[i]);
             if (const auto found = JsonScanner::findFault(element, true, elementContext(i)))
                 failAt(found->what, element.data() + found->offset);
         }
@@ -533,7 +462,7 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
             begin, end,
             [&](ondemand::document_reference& doc, size_t start) {
                 if (next == starts.size() || start != starts[next])
-                    failAt("expected ',' or ']'", m_buffer.data() + start);
+                    failAt("expected ',' or ']'", m_window.data() + start);
                 ++next;
                 const size_t scalarEnd = readScalarRecord(start, end);
                 if (scalarEnd == start)
@@ -542,7 +471,7 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
             },
             false);
         if (next != starts.size() || parsed != end)
-            failAt("expected ',' or ']'", m_buffer.data() + (next < starts.size() ? starts[next] : end));
+            failAt("expected ',' or ']'", m_window.data() + (next < starts.size() ? starts[next] : end));
         noteRepairs();
     } catch (const ReadFailure& failure) {
         locate(failure.what, failure.at);
@@ -553,22 +482,22 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
 void RecordReader::failLocated(
     size_t begin, size_t end, JsonScanner::Context context, std::string what, const char* at, bool readOn)
 {
-    const size_t atOffset = at && at >= m_buffer.data() && at <= m_buffer.data() + m_length
-        ? static_cast<size_t>(at - m_buffer.data())
+    const size_t atOffset = at && at >= m_window.data() && at <= m_window.data() + m_window.length()
+        ? static_cast<size_t>(at - m_window.data())
         : begin;
     for (;;) {
-        const bool ended = m_input.ended && end == m_length;
-        const std::string_view text(m_buffer.data() + begin, end - begin);
+        const bool ended = m_window.ended() && end == m_window.length();
+        const std::string_view text(m_window.data() + begin, end - begin);
         if (const auto found = JsonScanner::findFault(text, ended, context))
             failAt(found->what, text.data() + found->offset);
         // simdjson may stumble where a window was cut: the fault is further on.
         if (!readOn || ended || end - begin >= m_valueLimit)
             break;
-        if (end == m_length)
-            fill(m_length + m_initialWindow);
-        end = m_length;
+        if (end == m_window.length())
+            m_window.fill(m_window.length() + m_initialWindow);
+        end = m_window.length();
     }
-    failAt(std::move(what), m_buffer.data() + atOffset);
+    failAt(std::move(what), m_window.data() + atOffset);
 }
 
 // How the strict scanner reads the `index`th element of those not yet parsed.
@@ -579,9 +508,9 @@ JsonScanner::Context RecordReader::elementContext(size_t index) const
 
 void RecordReader::failTooLarge(size_t start, JsonScanner::Context context)
 {
-    start = skipSpace(start, m_length);
+    start = skipSpace(start, m_window.length());
     // A fault in what was read comes first.
-    const std::string_view text(m_buffer.data() + start, m_length - start);
+    const std::string_view text(m_window.data() + start, m_window.length() - start);
     if (const auto found = JsonScanner::findFault(text, false, context))
         failAt(found->what, text.data() + found->offset);
     failAt(tooLarge(), text.data());
@@ -592,25 +521,6 @@ std::string RecordReader::tooLarge() const
     const bool mebibytes = m_valueLimit % (1 << 20) == 0;
     return "a record larger than " + std::to_string(mebibytes ? m_valueLimit >> 20 : m_valueLimit)
         + (mebibytes ? " MiB" : " bytes");
-}
-
-// Places are asked for in order, so counting goes on from the last one asked for.
-TextPlace RecordReader::placeAt(size_t offset)
-{
-    if (offset < m_cursorOffset) {
-        m_cursorOffset = 0;
-        m_cursor = m_windowStart;
-    }
-    m_cursor.advance(std::string_view(m_buffer.data() + m_cursorOffset, offset - m_cursorOffset));
-    m_cursorOffset = offset;
-    return m_cursor;
-}
-
-TextPlace RecordReader::placeOf(const char* at)
-{
-    if (!at || at < m_buffer.data() || at > m_buffer.data() + m_length)
-        at = m_buffer.data();
-    return placeAt(static_cast<size_t>(at - m_buffer.data()));
 }
 
 } // namespace Table
