@@ -25,6 +25,7 @@ RecordReader::RecordReader(InputBytes& in, RecordFlattener& flattener, TableSet&
     , m_options(options)
     , m_scratch(scratch)
     , m_window(in, m_initialWindow, progress)
+    , m_batches(m_window, m_initialWindow / 8)
 {
     if (options.recordsAt) {
         m_pointer = parsePointer(*options.recordsAt);
@@ -71,7 +72,7 @@ void RecordReader::readWindows()
     size_t window = m_initialWindow;
     for (;;) {
         m_window.fill(window);
-        const size_t start = skipSpace(0, m_window.length());
+        const size_t start = m_batches.skipSpace(0, m_window.length());
         if (start == m_window.length()) {
             m_window.drop(m_window.length());
             if (m_window.ended())
@@ -91,7 +92,7 @@ void RecordReader::readWindows()
             continue;
         }
         // The strict scanner, which locates faults from the window's start, cannot see one right there.
-        checkSeparated(start);
+        m_batches.checkSeparated(start);
         const size_t end = m_window.ended() ? m_window.length() : cutAfterWholeValues(start);
         // The next window is read on a second thread while this one's values are parsed.
         const bool readingAhead = end > start && !m_window.ended();
@@ -160,10 +161,10 @@ size_t RecordReader::cutAfterWholeValues(size_t start)
 size_t RecordReader::readDocuments(size_t end)
 {
     try {
-        const size_t used = forEachValue(
+        const size_t used = m_batches.forEachValue(
             0, end,
             [&](ondemand::document_reference& doc, size_t start) {
-                checkSeparated(start);
+                m_batches.checkSeparated(start);
                 const size_t scalarEnd = readScalarRecord(start, end);
                 if (scalarEnd == start)
                     m_flattener.document(doc);
@@ -176,158 +177,6 @@ size_t RecordReader::readDocuments(size_t end)
         m_window.giveBackReadAhead(failure.at); // the fault may be looked for further on
         failLocated(0, end, JsonScanner::Context::Values, failure.what, failure.at, true);
     }
-}
-
-// Calls `visit` with each whole value in [begin, end) of the window and the offset where it starts;
-// returns where the whole values end. `visit` returns where the value ends when it read it from the
-// text (a number or literal, which simdjson may cut short or run on), else the value's start. Values
-// are parsed in batches, simdjson finding the next batch's structure on a second thread meanwhile; a
-// value larger than a batch is read with one batch for the rest, unless it is an array and
-// `leaveLargeArrays` is set: then the values end there, for the array to be split. Faults are where
-// simdjson met them.
-template <typename Visit>
-size_t RecordReader::forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays)
-{
-    size_t from = begin;
-    // An eighth of the window: several batches a window, so that their parsing overlaps.
-    size_t batch = std::max<size_t>(m_initialWindow / 8, 1);
-    size_t scalarEnd = 0; // of the last value read from the text, while it is the last value
-    for (;;) {
-        const size_t length = end - from;
-        if (length == 0)
-            return end;
-        const char* text = m_window.data() + from;
-        ondemand::document_stream stream;
-        if (const auto error = m_parser.iterate_many(text, length, std::min(batch, length)).get(stream); error)
-            failAt(describe(error, "expected a value"), text);
-        bool again = false;
-        std::optional<size_t> lastStart;
-        for (auto it = stream.begin(); it != stream.end(); ++it) {
-            ondemand::document_reference doc;
-            if (const auto error = (*it).get(doc); error) {
-                // A value larger than the batch, or a number or literal the batch's end cut short: read
-                // again with one batch for the rest, before a fault is believed.
-                if (batch < length) {
-                    from += it.current_index();
-                    if (leaveLargeArrays && startsArray(from, end))
-                        return from;
-                    batch = end - from;
-                    again = true;
-                    break;
-                }
-                // Invalid UTF-8 is found before the values are: look for the first bad byte.
-                const size_t bad = error == simdjson::UTF8_ERROR
-                    ? firstInvalidUtf8(std::string_view(m_window.data(), end))
-                    : std::string_view::npos;
-                const char* at = bad != std::string_view::npos ? m_window.data() + bad : nullptr;
-                failAt(describe(error, "expected a value"), at ? at : text + it.current_index());
-            }
-            const size_t start = skipSpace(from + it.current_index(), end);
-            if (start < scalarEnd)
-                continue; // the rest of a number or literal that simdjson cut: read already
-            if (scalarEnd > 0)
-                requireWhitespace(scalarEnd, start);
-            lastStart = start;
-            const size_t valueEnd = visit(doc, start);
-            scalarEnd = valueEnd > start ? valueEnd : 0;
-        }
-        if (again)
-            continue;
-        // Where simdjson says the values end. Its count can be off: more bytes unread than it was given,
-        // or unread bytes it gave as a value; a number or literal read from the text ends where its text
-        // does, whatever simdjson made of it.
-        const size_t unread = stream.truncated_bytes();
-        const bool miscounted = unread > length || (lastStart && scalarEnd == 0 && end - unread <= *lastStart);
-        const size_t used = miscounted ? end : std::max(end - unread, scalarEnd);
-        size_t lastEnd = scalarEnd > 0 ? scalarEnd : lastStart ? std::min(valueEnd(*lastStart, end), end) : from;
-        // Where a value's brackets end past where simdjson ended it, it split malformed text at a guess
-        // (a value right after another inside an array): the fault is in that value.
-        if (!miscounted && lastEnd > used)
-            failAt("expected ',' or ']'", m_window.data() + used);
-        // It may also end the values early, counting values it never gave as read: what follows the last
-        // value it gave is read again with one batch for the rest, and where even that leaves values out,
-        // each is read alone, up to one that does not end in the text.
-        size_t next = skipSpace(lastEnd, used);
-        if (next < used && batch < end - lastEnd) {
-            from = lastEnd;
-            batch = end - from;
-            continue;
-        }
-        for (; next < used; next = skipSpace(lastEnd, used)) {
-            const size_t stop = valueEnd(next, end);
-            if (stop == std::string_view::npos)
-                return next;
-            ondemand::document alone;
-            if (const auto error
-                = m_parser.iterate(m_window.data() + next, stop - next, m_window.capacity() - next).get(alone))
-                failAt(describe(error, "expected a value"), m_window.data() + next);
-            ondemand::document_reference doc(alone);
-            const size_t readTo = visit(doc, next);
-            lastEnd = readTo > next ? readTo : stop;
-        }
-        return std::max(used, lastEnd);
-    }
-}
-
-// Where the value that starts at `at` ends, found by its brackets and quotes alone (the parser checks
-// the rest); npos when it does not end before `limit` (a number or literal ends there).
-size_t RecordReader::valueEnd(size_t at, size_t limit) const
-{
-    if (at < limit && startsWord(m_window[at])) {
-        while (at < limit && isWordChar(m_window[at]))
-            ++at;
-        return at;
-    }
-    int depth = 0;
-    for (bool inString = false; at < limit; ++at) {
-        const char c = m_window[at];
-        if (inString) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-        if (!inString && depth <= 0)
-            return at + 1;
-    }
-    return std::string_view::npos;
-}
-
-// A top-level value that starts at `start` is told from the one before it by
-// whitespace when either is a number or literal, as the strict scanner asks: simdjson may read such
-// values glued together as one.
-void RecordReader::checkSeparated(size_t start) const
-{
-    const char before = start > 0 ? m_window[start - 1] : m_window.byteBefore();
-    if (isJsonSpace(before))
-        return;
-    const char* wordEnded = !isWordChar(before)            ? nullptr
-        : std::isdigit(static_cast<unsigned char>(before)) ? "invalid number"
-                                                           : "invalid literal";
-    if (const char* fault = separationFault(wordEnded, m_window[start]))
-        failAt(fault, m_window.data() + start);
-}
-
-// A number or literal read here is followed by whitespace up to the next value simdjson gives, which
-// does not look at what it counts as part of such a value.
-void RecordReader::requireWhitespace(size_t from, size_t to) const
-{
-    const size_t at = skipSpace(from, to);
-    if (at < to)
-        failAt("expected a value", m_window.data() + at);
-}
-
-size_t RecordReader::skipSpace(size_t at, size_t end) const
-{
-    while (at < end && isJsonSpace(m_window[at]))
-        ++at;
-    return at;
 }
 
 // A number or literal that starts at `start` is read from the window's text, up to `end` at most: as a
@@ -350,19 +199,10 @@ size_t RecordReader::readScalarRecord(size_t start, size_t end)
     return stop;
 }
 
-bool RecordReader::startsArray(size_t at, size_t end) const
-{
-    at = skipSpace(at, end);
-    return at < end && m_window[at] == '[';
-}
-
 void RecordReader::readWhole(size_t begin, size_t end)
 {
-    ondemand::document doc;
-    const char* text = m_window.data() + begin;
-    if (const auto error = m_parser.iterate(text, end - begin, m_window.capacity() - begin).get(doc); error)
-        failLocated(begin, end, JsonScanner::Context::Values, describe(error, "expected a value"), text);
     try {
+        ondemand::document doc = m_batches.parseOne(begin, end);
         m_flattener.document(doc);
     } catch (const ReadFailure& failure) {
         failLocated(begin, end, JsonScanner::Context::Values, failure.what, failure.at);
@@ -458,7 +298,7 @@ void RecordReader::readElements(const std::vector<size_t>& starts, size_t begin,
         failAt(what, at);
     };
     try {
-        const size_t parsed = forEachValue(
+        const size_t parsed = m_batches.forEachValue(
             begin, end,
             [&](ondemand::document_reference& doc, size_t start) {
                 if (next == starts.size() || start != starts[next])
@@ -508,7 +348,7 @@ JsonScanner::Context RecordReader::elementContext(size_t index) const
 
 void RecordReader::failTooLarge(size_t start, JsonScanner::Context context)
 {
-    start = skipSpace(start, m_window.length());
+    start = m_batches.skipSpace(start, m_window.length());
     // A fault in what was read comes first.
     const std::string_view text(m_window.data() + start, m_window.length() - start);
     if (const auto found = JsonScanner::findFault(text, false, context))

@@ -6,6 +6,7 @@
 #include "TableBuilder.h"
 #include "TableLayout.h"
 #include "TableSet.h"
+#include "ValueBatches.h"
 
 #include <simdjson.h>
 
@@ -38,13 +39,7 @@ private:
     // Values one after another (JSON Lines): each window's whole values at once.
     size_t cutAfterWholeValues(size_t start);
     size_t readDocuments(size_t end);
-    template <typename Visit> size_t forEachValue(size_t begin, size_t end, Visit&& visit, bool leaveLargeArrays);
-    void checkSeparated(size_t start) const;
-    size_t skipSpace(size_t at, size_t end) const;
-    size_t valueEnd(size_t at, size_t limit) const;
-    void requireWhitespace(size_t from, size_t to) const;
     size_t readScalarRecord(size_t start, size_t end);
-    bool startsArray(size_t at, size_t end) const;
 
     // A top-level object first in the file, at the window's start: its records may be inside.
     void readFirstObject();
@@ -54,9 +49,10 @@ private:
     void readAtPointer();
     std::vector<LeadingCell> wildcardCells(
         const std::vector<std::string>& tokens, const std::vector<JsonScanner::Step>& path) const;
+    // The array the scanner stopped before is read as records; returns what the scanner is to be told.
+    JsonScanner::Then readArrayAt(JsonScanner& scanner, size_t offset);
     // Scans on, reading more input as needed; the window keeps what starts at `keep` (when set), which
     // follows it as the window moves.
-    JsonScanner::Then readArrayAt(JsonScanner& scanner, size_t offset);
     JsonScanner::Stop scanWindow(JsonScanner& scanner, std::optional<size_t>& keep, JsonScanner::Then then);
     // The value in [begin, end) of the window, parsed whole: an array gives a record per element.
     void readWhole(size_t begin, size_t end);
@@ -83,8 +79,8 @@ private:
     const ScratchFactory& m_scratch;
     std::optional<std::vector<std::string>> m_pointer; // where the records are; none: found
     bool m_pointerMatched = false; // a value stood at the pointer
-    simdjson::ondemand::parser m_parser;
     InputWindow m_window;
+    ValueBatches m_batches;
     bool m_firstValue = true;
     uint64_t m_elementsRead = 0; // of the array being split
     std::unique_ptr<TableSet> m_found;
