@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Makes deliberate mistakes in the reader's rules, one at a time, and checks that the test suite fails
+for each: a mistake the tests let through is a rule they do not hold. Each mistake is made in the source
+tree, built in BUILD (default: build), tested with ctest, and undone.
+    tools/mutation_check.py [BUILD]"""
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# (what the mistake is, file, text, mistaken text): the text must stand once in the file.
+MISTAKES = [
+    ("record arrays: a tie goes to the later array (both finding paths share the rule)",
+     "table/RecordArrayChoice.cpp", "m_arrays[*m_best].bytes >= bytes", "m_arrays[*m_best].bytes > bytes"),
+    ("scanner: 0x1F passes as a plain string byte, eight at a time",
+     "table/JsonScanner.cpp", "((word - ones * 0x20) & ~word)", "((word - ones * 0x1F) & ~word)"),
+    ("scanner: 0x1F passes as a plain string byte, one at a time",
+     "table/JsonScanner.cpp", "if (b == '\"' || b == '\\\\' || b < 0x20 || b > highest)",
+     "if (b == '\"' || b == '\\\\' || b < 0x1F || b > highest)"),
+    ("scanner: a leading zero may have digits after it",
+     "table/JsonScanner.cpp", "        case NumberPart::Zero:\n            if (isDigit(c))",
+     "        case NumberPart::Zero:\n            if (false && isDigit(c))"),
+    ("scanner: top-level values glued together pass",
+     "table/JsonScanner.cpp", "if (m_glued && !isJsonSpace(c))", "if (false && m_glued && !isJsonSpace(c))"),
+    ("scanner: a surrogate pair in a name makes the wrong character",
+     "table/JsonScanner.cpp", "(unit - 0xDC00)", "(unit - 0xDC01)"),
+    ("UTF-8: an overlong three-byte form is accepted",
+     "table/JsonText.h", "lead == 0xE0 ? 0xA0 : 0x80", "lead == 0xE0 ? 0x80 : 0x80"),
+    ("places: a CR LF ends two lines",
+     "json/TextPlace.cpp", "if (at + 1 < end && at[1] == '\\n')\n                --lines;",
+     "if (at + 1 < end && at[1] == '\\n')\n                lines += 0;"),
+    ("places: a CR LF cut between two pieces ends two lines",
+     "json/TextPlace.cpp", "if (afterCarriageReturn && text.front() == '\\n')",
+     "if (false && afterCarriageReturn && text.front() == '\\n')"),
+    ("pointers: ~0 and ~1 read the wrong way round",
+     "table/JsonPointer.cpp", "pointer[++at] == '0' ? '~' : '/'", "pointer[++at] == '1' ? '~' : '/'"),
+    ("pointers: a '~' in a name written unescaped",
+     "table/JsonPointer.cpp", 'pointer += "~0";', 'pointer += "~";'),
+    ("flattener: a lone surrogate escape kept as it is",
+     "table/RecordFlattener.cpp", "            code = 0xFFFD;", "            code = code;"),
+    ("batches: an escaped quote ends a string where a value's end is looked for",
+     "table/ValueBatches.cpp", "            if (c == '\\\\')\n                ++at;", "            if (c == '\\\\')\n                at += 0;"),
+    ("window: a byte-order mark skipped after the start",
+     "table/InputWindow.cpp", "    if (!m_atStart)\n        return;\n", ""),
+    ("table: a record that is one empty field is written \"\" under a wider header",
+     "table/TableBuilder.cpp", '(width == 1 && row == "\\"\\"" && headerWidth > 1)', "(false)"),
+    ("check: a fault in a character begun in the block before is placed in this one",
+     "conversion/JsonCheck.cpp", "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size());",
+     "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size()) - 1;"),
+]
+
+
+def run(command):
+    return subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    missed = 0
+    for what, name, text, mistaken in MISTAKES:
+        path = ROOT / name
+        original = path.read_text()
+        if original.count(text) != 1:
+            print(f"NOT FOUND  {what} ({name})")
+            missed += 1
+            continue
+        path.write_text(original.replace(text, mistaken))
+        try:
+            built = run(["cmake", "--build", build, "--parallel", "2"])
+            if built.returncode != 0:
+                print(f"NO BUILD   {what}")
+                missed += 1
+                continue
+            tested = run(["ctest", "--test-dir", build, "--parallel", "2"])
+            if tested.returncode != 0:
+                listed = tested.stdout.split("The following tests FAILED:")[-1].splitlines()
+                caught = ", ".join(line.split(" - ", 1)[1].split(" (")[0] for line in listed if " - " in line)
+                print(f"caught     {what}: {caught}")
+            else:
+                print(f"MISSED     {what}")
+                missed += 1
+        finally:
+            path.write_text(original)
+    run(["cmake", "--build", build, "--parallel", "2"])
+    print(f"{len(MISTAKES) - missed} of {len(MISTAKES)} mistakes caught")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
