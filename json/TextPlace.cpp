@@ -1,5 +1,7 @@
 #include "TextPlace.h"
 
+#include "Utf8Lead.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -147,21 +149,11 @@ void TextPlace::countColumns(std::string_view utf8)
         ++at;
         ++m_column;
         m_continuationsSeen = 0;
-        // The bytes a lead byte asks for, and the range of the first (no overlong forms, no surrogates,
-        // nothing past U+10FFFF); any other byte is a character of its own.
-        m_nextLow = 0x80;
-        m_nextHigh = 0xBF;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            m_continuationsDue = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            m_continuationsDue = 2;
-            m_nextLow = byte == 0xE0 ? 0xA0 : 0x80;
-            m_nextHigh = byte == 0xED ? 0x9F : 0xBF;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            m_continuationsDue = 3;
-            m_nextLow = byte == 0xF0 ? 0x90 : 0x80;
-            m_nextHigh = byte == 0xF4 ? 0x8F : 0xBF;
-        }
+        // Any byte that cannot start a character is a character of its own.
+        const Utf8Lead lead = utf8Lead(byte);
+        m_continuationsDue = static_cast<uint8_t>(lead.continuations);
+        m_nextLow = lead.low;
+        m_nextHigh = lead.high;
     }
 }
 

@@ -26,7 +26,7 @@ MISTAKES = [
     ("scanner: a surrogate pair in a name makes the wrong character",
      "table/JsonScanner.cpp", "(unit - 0xDC00)", "(unit - 0xDC01)"),
     ("UTF-8: an overlong three-byte form is accepted",
-     "table/JsonText.h", "lead == 0xE0 ? 0xA0 : 0x80", "lead == 0xE0 ? 0x80 : 0x80"),
+     "json/Utf8Lead.h", "lead == 0xE0 ? 0xA0 : 0x80", "lead == 0xE0 ? 0x80 : 0x80"),
     ("places: a CR LF ends two lines",
      "json/TextPlace.cpp", "if (at + 1 < end && at[1] == '\\n')\n                --lines;",
      "if (at + 1 < end && at[1] == '\\n')\n                lines += 0;"),
