@@ -2,7 +2,7 @@
 """Makes deliberate mistakes in the reader's rules, one at a time, and checks that the test suite fails
 for each: a mistake the tests let through is a rule they do not hold. Each mistake is made in the source
 tree, built in BUILD (default: build), tested with ctest, and undone.
-    tools/mutation_check.py [BUILD]"""
+    tools/mutation_check.py [BUILD] [--only TEXT]   (--only: the mistakes whose description holds TEXT)"""
 import pathlib
 import subprocess
 import sys
@@ -56,9 +56,16 @@ def run(command):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    arguments = sys.argv[1:]
+    only = ""
+    if "--only" in arguments:
+        at = arguments.index("--only")
+        only = arguments[at + 1]
+        del arguments[at:at + 2]
+    build = arguments[0] if arguments else "build"
+    mistakes = [mistake for mistake in MISTAKES if only in mistake[0]]
     missed = 0
-    for what, name, text, mistaken in MISTAKES:
+    for what, name, text, mistaken in mistakes:
         path = ROOT / name
         original = path.read_text()
         if original.count(text) != 1:
@@ -83,7 +90,7 @@ def main():
         finally:
             path.write_text(original)
     run(["cmake", "--build", build, "--parallel", "2"])
-    print(f"{len(MISTAKES) - missed} of {len(MISTAKES)} mistakes caught")
+    print(f"{len(mistakes) - missed} of {len(mistakes)} mistakes caught")
     return 1 if missed else 0
 
 

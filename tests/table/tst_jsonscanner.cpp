@@ -14,11 +14,48 @@ class TestJsonScanner : public QObject
     Q_OBJECT
 
 private slots:
+    void strictness_data();
+    void strictness();
     void walk_data();
     void walk();
     void answerIsRequired();
     void tookValueGoesOnAfterIt();
 };
+
+void TestJsonScanner::strictness_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("offset"); // of the fault; -1: none
+    QTest::addColumn<QString>("what");
+    // Control characters end at 0x1F: in a short string's byte-by-byte tail and in a long one's
+    // eight-byte steps alike. DEL and bytes above are characters like any other.
+    QTest::newRow("0x1F, short") << QByteArray("[\"a\x1f\"]") << 3 << "a control character in a string must be escaped";
+    QTest::newRow("0x1F, long") << QByteArray("[\"abcdefghij\x1f"
+                                              "klmnopqrstuvwxyz\"]")
+                                << 12 << "a control character in a string must be escaped";
+    QTest::newRow("NUL, long") << QByteArray("[\"abcdefghij\0klmnop\"]", 21) << 12
+                               << "a control character in a string must be escaped";
+    QTest::newRow("space and DEL") << QByteArray("[\" \x7f abcdefghijklmnop\x7f\"]") << -1 << "";
+    QTest::newRow("leading zero") << QByteArray("[01]") << 2 << "invalid number";
+    QTest::newRow("overlong UTF-8") << QByteArray("[\"\xe0\x80\x80\"]") << 2 << "invalid UTF-8";
+    QTest::newRow("surrogate in UTF-8") << QByteArray("[\"\xed\xa0\x80\"]") << 2 << "invalid UTF-8";
+    QTest::newRow("lone surrogate escape") << QByteArray(R"(["\ud800"])") << -1 << "";
+}
+
+void TestJsonScanner::strictness()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, offset);
+    QFETCH(QString, what);
+    const auto fault = JsonScanner::findFault(std::string_view(json.data(), static_cast<size_t>(json.size())), true);
+    if (offset < 0) {
+        QVERIFY2(!fault, fault ? fault->what.c_str() : "");
+        return;
+    }
+    QVERIFY(fault);
+    QCOMPARE(fault->offset, static_cast<size_t>(offset));
+    QCOMPARE(QString::fromStdString(fault->what), what);
+}
 
 // Each stop of a walk that follows objects and passes everything else, written "<pointer" at a start
 // and ">pointer" at an end, fed `piece` bytes at a time.

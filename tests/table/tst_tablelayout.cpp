@@ -302,6 +302,11 @@ void TestTableLayout::refusesWhatIsNotStrictJson_data()
         << "line 53, column 3: invalid UTF-8";
     QTest::newRow("a value right after a string in an array")
         << QByteArray("\n[" + QByteArray(16, '\n') + "\":\"x,]") << "line 18, column 4: expected ',' or ']'";
+    // Only the text's first bytes may be a byte-order mark, wherever a window starts.
+    QTest::newRow("a byte-order mark after the first line")
+        << QByteArray("{\"a\":1}\n\xEF\xBB\xBF{\"a\":2}\n") << "line 2, column 1: expected a value";
+    QTest::newRow("a second byte-order mark")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\"a\":2}\n") << "line 1, column 1: expected a value";
     QTest::newRow("an overlong UTF-8 sequence")
         << QByteArray("[\"ok\",\"\xC0\xAF\"]") << "line 1, column 8: invalid UTF-8";
     QTest::newRow("a character cut short: named where it starts")
