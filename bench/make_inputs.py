@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seeded benchmark inputs, each of about the size asked for (default 100 MB). The table set: an
-array of flat records, NDJSON, and an array of nested records. The dump set: flat records inside an object
+array of flat records, NDJSON, an array of nested records, and one of nested records without lists. The dump set: flat records inside an object
 with members around them, as an API dump is written (one line), and the same records as a bare array, also
 on one line."""
 import argparse
@@ -32,6 +32,19 @@ def nested_record(rng, number):
         },
         "tags": rng.choices(WORDS, k=rng.randint(1, 4)),
         "scores": [rng.randint(0, 100) for _ in range(rng.randint(1, 5))],
+        "ratio": round(rng.random(), 4),
+    }
+
+
+def nested_objects_record(rng, number):
+    """A nested record without lists: objects only."""
+    return {
+        "id": number,
+        "user": {
+            "name": rng.choice(WORDS),
+            "address": {"city": rng.choice(CITIES), "zip": f"{rng.randint(1000, 99999)}"},
+        },
+        "stats": {"score": rng.randint(0, 100), "rank": rng.randint(1, 500), "tag": rng.choice(WORDS)},
         "ratio": round(rng.random(), 4),
     }
 
@@ -73,6 +86,7 @@ def main():
             "flat-array.json": (flat_record, "array"),
             "records.ndjson": (flat_record, "lines"),
             "nested-array.json": (nested_record, "array"),
+            "nested-objects.json": (nested_objects_record, "array"),
         },
         "dump": {
             "dump.json": (flat_record, "dump"),

@@ -7,22 +7,31 @@
 
 namespace {
 
-// How many bytes of `text` are CR or LF.
-uint64_t countLineBreaks(std::string_view text)
+// How many bytes of `text` are LF, and how many CR: one pass.
+std::pair<uint64_t, uint64_t> countLineBreaks(std::string_view text)
 {
-    uint64_t total = 0;
+    // Byte-sized counts cannot overflow in a chunk of 240, a whole number of vectors of any width: the
+    // loop becomes byte-wide vector code.
+    constexpr size_t chunk = 240;
+    uint64_t lineFeeds = 0;
+    uint64_t carriageReturns = 0;
     const char* at = text.data();
-    for (size_t left = text.size(); left > 0;) {
-        // A byte-sized count cannot overflow in a chunk of 255: the loop becomes byte-wide vector code.
-        const size_t chunk = std::min<size_t>(left, 255);
-        uint8_t count = 0;
-        for (size_t i = 0; i < chunk; ++i)
-            count = static_cast<uint8_t>(count + ((at[i] == '\n') | (at[i] == '\r')));
-        total += count;
-        at += chunk;
-        left -= chunk;
+    size_t left = text.size();
+    for (; left >= chunk; left -= chunk, at += chunk) {
+        uint8_t feeds = 0;
+        uint8_t returns = 0;
+        for (size_t i = 0; i < chunk; ++i) {
+            feeds = static_cast<uint8_t>(feeds + (at[i] == '\n'));
+            returns = static_cast<uint8_t>(returns + (at[i] == '\r'));
+        }
+        lineFeeds += feeds;
+        carriageReturns += returns;
     }
-    return total;
+    for (size_t i = 0; i < left; ++i) {
+        lineFeeds += at[i] == '\n';
+        carriageReturns += at[i] == '\r';
+    }
+    return { lineFeeds, carriageReturns };
 }
 
 // Where the last line break of `text` is (npos: none), and how many lines the breaks before it end; a CR
@@ -31,19 +40,23 @@ template <typename Char>
 std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool afterCarriageReturn)
 {
     if constexpr (sizeof(Char) == 1) {
-        // Every LF and every CR ends a line, but an LF right after a CR: counted in a loop the compiler
-        // turns into vector code, the CR LF pairs looked for only where there are CRs, which are rare.
+        // Every LF and every CR ends a line, but an LF right after a CR: counted in one pass of vector
+        // code, the CR LF pairs looked for only where there are CRs, which are rare.
         const char* begin = text.data();
         const char* end = begin + text.size();
-        uint64_t lines = countLineBreaks(text);
+        const auto [lineFeeds, carriageReturns] = countLineBreaks(text);
+        uint64_t lines = lineFeeds + carriageReturns;
         if (lines == 0)
             return { std::string_view::npos, 0 };
         if (afterCarriageReturn && text.front() == '\n')
             --lines;
-        for (const char* at = begin;
-             (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)))) != nullptr; ++at) {
-            if (at + 1 < end && at[1] == '\n')
-                --lines;
+        if (carriageReturns > 0 && lineFeeds > 0) {
+            for (const char* at = begin;
+                 (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)))) != nullptr;
+                 ++at) {
+                if (at + 1 < end && at[1] == '\n')
+                    --lines;
+            }
         }
         return { lastLineBreak(text), lines };
     } else {
