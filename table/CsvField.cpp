@@ -1,6 +1,7 @@
 #include "CsvField.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Table {
@@ -14,9 +15,26 @@ CsvFieldWriter::CsvFieldWriter(std::string delimiter)
 
 bool CsvFieldWriter::needsQuotes(std::string_view field) const
 {
-    // Most fields need no quotes: one pass of table lookups finds the few bytes that can force them.
+    size_t i = 0;
+    if (m_delimiter.size() == 1) {
+        // Any of the four bytes forces quotes: looked for eight bytes at a time (a zero byte of the word
+        // XORed with a byte's copies is where that byte is).
+        constexpr uint64_t ones = 0x0101010101010101;
+        constexpr uint64_t highs = 0x8080808080808080;
+        const auto holds = [](uint64_t word, char c) {
+            const uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
+            return (x - ones) & ~x & highs;
+        };
+        for (; i + 8 <= field.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, field.data() + i, 8);
+            if (holds(word, '"') | holds(word, '\r') | holds(word, '\n') | holds(word, m_delimiter.front()))
+                return true;
+        }
+    }
+    // Most fields need no quotes: table lookups find the few bytes that can force them.
     const std::string_view delimiter = m_delimiter;
-    for (size_t i = 0; i < field.size(); ++i) {
+    for (; i < field.size(); ++i) {
         const char c = field[i];
         if (!m_special[static_cast<unsigned char>(c)])
             continue;
