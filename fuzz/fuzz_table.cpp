@@ -15,10 +15,12 @@
 #include "workbook/WorkbookWriter.h"
 
 #include "json/TextPlace.h"
+
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -59,6 +61,9 @@ QString unescaped(const QString& text)
     QString out;
     for (qsizetype at = 0; at < text.size(); ++at) {
         bool isHex = text.size() - at >= 7 && text[at] == u'_' && text[at + 1] == u'x' && text[at + 6] == u'_';
+        // Four hex digits, as a spreadsheet reads them: no sign, no space.
+        for (qsizetype digit = at + 2; isHex && digit < at + 6; ++digit)
+            isHex = isxdigit(text[digit].unicode()) && text[digit].unicode() < 0x80;
         ushort code = 0;
         if (isHex)
             code = text.mid(at + 2, 4).toUShort(&isHex, 16);
