@@ -25,8 +25,14 @@ InputWindow::~InputWindow()
 
 void InputWindow::fill(size_t size)
 {
-    makeRoom(m_buffer, size);
-    m_length = readUpTo(m_buffer, m_length, size, m_input);
+    // Bytes read ahead past the window come first.
+    const size_t taken = std::min(m_beyond, size > m_length ? size - m_length : 0);
+    m_length += taken;
+    m_beyond -= taken;
+    if (m_beyond == 0) {
+        makeRoom(m_buffer, size);
+        m_length = readUpTo(m_buffer, m_length, size, m_input);
+    }
     skipByteOrderMark();
     reportProgress();
 }
@@ -68,11 +74,11 @@ void InputWindow::skipByteOrderMark()
         return;
     // Not a character of the text: places after it are counted as if it were not there.
     if (m_length >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length - 3 + simdjson::SIMDJSON_PADDING);
+        std::memmove(m_buffer.data(), m_buffer.data() + 3, m_length + m_beyond - 3 + simdjson::SIMDJSON_PADDING);
         m_length -= 3;
         m_input.firstBytes.erase(0, 3);
     }
-    if (m_length >= 3 || m_input.ended)
+    if (m_length >= 3 || ended())
         m_atStart = false;
 }
 
@@ -81,7 +87,7 @@ void InputWindow::drop(size_t count)
     if (count > 0)
         m_beforeWindow = m_buffer[count - 1];
     moveStart(count);
-    std::memmove(m_buffer.data(), m_buffer.data() + count, m_length - count);
+    std::memmove(m_buffer.data(), m_buffer.data() + count, m_length + m_beyond - count);
     m_length -= count;
 }
 
@@ -113,6 +119,9 @@ TextPlace InputWindow::placeOf(const char* at)
 
 bool InputWindow::valueFollows(size_t end, const std::function<void()>& beforeMoving)
 {
+    // What was read ahead past the window is looked at first.
+    m_length += m_beyond;
+    m_beyond = 0;
     for (size_t at = end; at < m_length; ++at) {
         if (!isJsonSpace(m_buffer[at]))
             return true;
@@ -158,7 +167,7 @@ void InputWindow::readAhead(size_t from, size_t size, std::function<void(char*, 
     m_ahead.input = m_input;
     m_ahead.input.read = 0;
     m_ahead.from = from;
-    m_ahead.carried = m_length - from;
+    m_ahead.carried = m_length + m_beyond - from; // bytes read past the window go along
     m_ahead.length = m_ahead.carried;
     makeRoom(m_ahead.window, std::max(size, m_ahead.carried));
     // The main thread only reads the window meanwhile.
@@ -178,6 +187,7 @@ void InputWindow::takeReadAhead()
     moveStart(m_ahead.from);
     m_buffer.swap(m_ahead.window);
     m_length = m_ahead.length;
+    m_beyond = 0;
     takeInput(m_ahead.input);
     reportProgress();
 }
@@ -195,15 +205,16 @@ void InputWindow::giveBackReadAhead(const char*& at) noexcept
     const bool inWindow = holds(at);
     const size_t atOffset = inWindow ? static_cast<size_t>(at - m_buffer.data()) : 0;
     try {
-        makeRoom(m_buffer, m_length + added);
+        makeRoom(m_buffer, m_length + m_beyond + added);
     } catch (...) {
         return; // what was read after the window is lost; the failure is told without it
     }
     if (inWindow)
         at = m_buffer.data() + atOffset;
-    std::memcpy(m_buffer.data() + m_length, m_ahead.window.data() + m_ahead.carried, added);
-    m_length += added;
-    std::memset(m_buffer.data() + m_length, 0, simdjson::SIMDJSON_PADDING);
+    // Kept past the window, as if not yet read: the window is as it was, and fills take them first.
+    std::memcpy(m_buffer.data() + m_length + m_beyond, m_ahead.window.data() + m_ahead.carried, added);
+    m_beyond += added;
+    std::memset(m_buffer.data() + m_length + m_beyond, 0, simdjson::SIMDJSON_PADDING);
     takeInput(m_ahead.input);
 }
 

@@ -28,7 +28,7 @@ public:
     size_t length() const { return m_length; }
     // Bytes the buffer holds, padding included: what simdjson may read from the window's start.
     size_t capacity() const { return m_buffer.size(); }
-    bool ended() const { return m_input.ended; }
+    bool ended() const { return m_input.ended && m_beyond == 0; }
     // The input's first bytes (after a byte-order mark), to tell what it may be when it is not JSON.
     const std::string& firstBytes() const { return m_input.firstBytes; }
     // Where the window's first byte stands in the text, as an offset and as a place; the byte before it.
@@ -58,10 +58,10 @@ public:
     void readAhead(size_t from, size_t size, std::function<void(char*, size_t)> then = {});
     // Waits for it; the window is the new one. Throws what the second thread met.
     void takeReadAhead();
-    // Waits for it and keeps the window as it was, with what the second thread read after it, as if
-    // read here: for a failure met meanwhile, whose place and bytes are in this window, or a window
-    // that ended otherwise than was foreseen. `at`, if it points into the window, is kept pointing at
-    // its byte. Nothing happens when no read ahead is under way.
+    // Waits for it and keeps the window as it was: what the second thread read is kept past it, as if
+    // not yet read, and the next fills take it first. For a failure met meanwhile, whose place and bytes
+    // are in this window, or values that ended before the window's end. `at`, if it points into the
+    // window, is kept pointing at its byte. Nothing happens when no read ahead is under way.
     void giveBackReadAhead(const char*& at) noexcept;
     void giveBackReadAhead() noexcept
     {
@@ -104,6 +104,7 @@ private:
     const ProgressFunction& m_progress;
     WindowBuffer m_buffer;
     size_t m_length = 0;
+    size_t m_beyond = 0; // bytes read ahead past the window and given back: the next fills take them
     InputRead m_input;
     bool m_atStart = true; // a byte-order mark may still be seen
     char m_beforeWindow = ' ';

@@ -104,6 +104,7 @@ void RecordReader::readWindows()
             window = m_initialWindow;
             continue;
         }
+        // The values ended before the window's end: the window is as it was.
         m_window.giveBackReadAhead();
         if (used > 0) {
             m_window.drop(used);
