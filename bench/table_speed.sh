@@ -5,8 +5,8 @@
 # seconds of RUNS and the ratios.
 #   bench/table_speed.sh [RUNS (default 5)] [OTHER_CONVERTER]
 #   ZENTAVO_BENCH_DIR   where inputs and outputs go (default /tmp/zentavo-bench)
-# Inputs: 100 MB array of flat records, 100 MB of JSON Lines, 50 MB array of nested records, from
-# bench/make_inputs.py.
+# Inputs: 100 MB array of flat records, 100 MB of JSON Lines, 50 MB arrays of nested records with lists
+# and without, from bench/make_inputs.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +23,8 @@ touch=$PWD/build/bench/ondemand_touch
 mkdir -p "$work/inputs" "$work/inputs-50" "$work/out" "$work/out-other"
 python3 bench/make_inputs.py "$work/inputs" --megabytes 100 > /dev/null
 python3 bench/make_inputs.py "$work/inputs-50" --megabytes 50 > /dev/null
-files=("$work/inputs/flat-array.json" "$work/inputs/records.ndjson" "$work/inputs-50/nested-array.json")
+files=("$work/inputs/flat-array.json" "$work/inputs/records.ndjson" "$work/inputs-50/nested-array.json"
+    "$work/inputs-50/nested-objects.json")
 
 timing=$(mktemp)
 trap 'rm -f "$timing"' EXIT
