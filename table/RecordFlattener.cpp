@@ -155,6 +155,14 @@ std::string_view RecordFlattener::nameOf(ondemand::field& field)
 {
     // Unescaping takes the key from the field: where its text starts is asked for first.
     const char* nameText = field.key().raw();
+    // Most names hold no escape: their text is their name, taken where it stands (the parser has checked
+    // its bytes), without a copy.
+    for (const char* at = nameText;; ++at) {
+        if (*at == '"')
+            return std::string_view(nameText, static_cast<size_t>(at - nameText));
+        if (*at == '\\')
+            break;
+    }
     std::string_view name;
     const auto error = field.unescaped_key().get(name);
     if (error == simdjson::STRING_ERROR)
