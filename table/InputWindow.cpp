@@ -169,10 +169,12 @@ void InputWindow::readAhead(size_t from, size_t size, std::function<void(char*, 
     m_ahead.from = from;
     m_ahead.carried = m_length + m_beyond - from; // bytes read past the window go along
     m_ahead.length = m_ahead.carried;
+    m_ahead.start = m_windowStart;
     makeRoom(m_ahead.window, std::max(size, m_ahead.carried));
     // The main thread only reads the window meanwhile.
     m_ahead.done = std::async(std::launch::async, [this, size, then = std::move(then)] {
         std::memcpy(m_ahead.window.data(), m_buffer.data() + m_ahead.from, m_ahead.carried);
+        m_ahead.start.advance(std::string_view(m_buffer.data(), m_ahead.from));
         m_ahead.length = readUpTo(m_ahead.window, m_ahead.carried, size, m_ahead.input);
         if (then)
             then(m_ahead.window.data(), m_ahead.length);
@@ -184,7 +186,11 @@ void InputWindow::takeReadAhead()
     m_ahead.done.get();
     if (m_ahead.from > 0)
         m_beforeWindow = m_buffer[m_ahead.from - 1];
-    moveStart(m_ahead.from);
+    // The lines and columns of what is done with were counted on the second thread.
+    m_windowStart = m_ahead.start;
+    m_windowOffset += m_ahead.from;
+    m_cursor = m_windowStart;
+    m_cursorOffset = 0;
     m_buffer.swap(m_ahead.window);
     m_length = m_ahead.length;
     m_beyond = 0;

@@ -86,6 +86,7 @@ private:
         size_t length = 0;
         size_t from = 0; // where in the window it was started from
         size_t carried = 0; // bytes it took from the window
+        TextPlace start; // where the new window starts, counted there too
         InputRead input;
         std::future<void> done;
     };
