@@ -23,13 +23,17 @@ def flat_record(rng, number):
     }
 
 
+def user(rng):
+    return {
+        "name": rng.choice(WORDS),
+        "address": {"city": rng.choice(CITIES), "zip": f"{rng.randint(1000, 99999)}"},
+    }
+
+
 def nested_record(rng, number):
     return {
         "id": number,
-        "user": {
-            "name": rng.choice(WORDS),
-            "address": {"city": rng.choice(CITIES), "zip": f"{rng.randint(1000, 99999)}"},
-        },
+        "user": user(rng),
         "tags": rng.choices(WORDS, k=rng.randint(1, 4)),
         "scores": [rng.randint(0, 100) for _ in range(rng.randint(1, 5))],
         "ratio": round(rng.random(), 4),
@@ -40,10 +44,7 @@ def nested_objects_record(rng, number):
     """A nested record without lists: objects only."""
     return {
         "id": number,
-        "user": {
-            "name": rng.choice(WORDS),
-            "address": {"city": rng.choice(CITIES), "zip": f"{rng.randint(1000, 99999)}"},
-        },
+        "user": user(rng),
         "stats": {"score": rng.randint(0, 100), "rank": rng.randint(1, 500), "tag": rng.choice(WORDS)},
         "ratio": round(rng.random(), 4),
     }

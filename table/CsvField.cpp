@@ -1,5 +1,7 @@
 #include "CsvField.h"
 
+#include "ByteWords.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,18 +19,11 @@ bool CsvFieldWriter::needsQuotes(std::string_view field) const
 {
     size_t i = 0;
     if (m_delimiter.size() == 1) {
-        // Any of the four bytes forces quotes: looked for eight bytes at a time (a zero byte of the word
-        // XORed with a byte's copies is where that byte is).
-        constexpr uint64_t ones = 0x0101010101010101;
-        constexpr uint64_t highs = 0x8080808080808080;
-        const auto holds = [](uint64_t word, char c) {
-            const uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
-            return (x - ones) & ~x & highs;
-        };
+        // Any of the four bytes forces quotes: looked for eight bytes at a time.
         for (; i + 8 <= field.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, field.data() + i, 8);
-            if (holds(word, '"') | holds(word, '\r') | holds(word, '\n') | holds(word, m_delimiter.front()))
+            const uint64_t word = loadWord(field.data() + i);
+            if (bytesEqual(word, '"') | bytesEqual(word, '\r') | bytesEqual(word, '\n')
+                | bytesEqual(word, m_delimiter.front()))
                 return true;
         }
     }

@@ -94,9 +94,15 @@ void InputWindow::drop(size_t count)
 // The window's first `count` bytes are done with: their lines and columns are counted.
 void InputWindow::moveStart(size_t count)
 {
-    m_windowStart = placeAt(count);
-    m_windowOffset += count;
-    m_cursor = m_windowStart;
+    startAt(placeAt(count), m_windowOffset + count);
+}
+
+// The window's first byte stands at `place`, `offset` bytes into the text.
+void InputWindow::startAt(const TextPlace& place, uint64_t offset)
+{
+    m_windowStart = place;
+    m_windowOffset = offset;
+    m_cursor = place;
     m_cursorOffset = 0;
 }
 
@@ -152,10 +158,7 @@ bool InputWindow::valueFollows(size_t end, const std::function<void()>& beforeMo
         makeRoom(m_buffer, m_initialSize);
         std::memcpy(m_buffer.data(), text.data() + next, length - next + simdjson::SIMDJSON_PADDING);
         m_length = length - next;
-        m_windowStart = place;
-        m_windowOffset = offset;
-        m_cursor = place;
-        m_cursorOffset = 0;
+        startAt(place, offset);
         m_beforeWindow = before;
         return true;
     }
@@ -187,10 +190,7 @@ void InputWindow::takeReadAhead()
     if (m_ahead.from > 0)
         m_beforeWindow = m_buffer[m_ahead.from - 1];
     // The lines and columns of what is done with were counted on the second thread.
-    m_windowStart = m_ahead.start;
-    m_windowOffset += m_ahead.from;
-    m_cursor = m_windowStart;
-    m_cursorOffset = 0;
+    startAt(m_ahead.start, m_windowOffset + m_ahead.from);
     m_buffer.swap(m_ahead.window);
     m_length = m_ahead.length;
     m_beyond = 0;

@@ -97,6 +97,7 @@ private:
     size_t readUpTo(WindowBuffer& buffer, size_t length, size_t size, InputRead& input);
     void skipByteOrderMark();
     void moveStart(size_t count);
+    void startAt(const TextPlace& place, uint64_t offset);
     void takeInput(InputRead& learnt);
     void reportProgress();
 

@@ -1,5 +1,6 @@
 #include "JsonScanner.h"
 
+#include "ByteWords.h"
 #include "JsonText.h"
 #include "ReadFailure.h"
 #include "TableLayout.h"
@@ -32,17 +33,11 @@ bool isDigit(char c)
 // exact.
 inline_hot size_t plainRunEnd(const char* text, size_t at, size_t size, bool asciiOnly)
 {
-    constexpr uint64_t ones = 0x0101010101010101;
-    constexpr uint64_t highs = 0x8080808080808080;
     while (at + 8 <= size) {
-        uint64_t word;
-        std::memcpy(&word, text + at, 8);
-        const uint64_t quote = word ^ (ones * '"');
-        const uint64_t backslash = word ^ (ones * '\\');
-        uint64_t found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word);
+        const uint64_t word = loadWord(text + at);
+        uint64_t found = bytesEqual(word, '"') | bytesEqual(word, '\\') | bytesBelow(word, 0x20);
         if (asciiOnly)
-            found |= word;
-        found &= highs;
+            found |= word & 0x8080808080808080;
         if (found != 0) {
             // On a big-endian machine, later bytes are the lower ones: flags could stand before the first.
             if constexpr (std::endian::native != std::endian::little)

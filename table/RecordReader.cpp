@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <future>
 
 namespace Table {
 

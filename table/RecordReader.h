@@ -10,7 +10,6 @@
 
 #include <simdjson.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
