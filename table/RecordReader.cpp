@@ -92,8 +92,9 @@ void RecordReader::readWindows()
         // The strict scanner, which locates faults from the window's start, cannot see one right there.
         m_batches.checkSeparated(start);
         const size_t end = m_window.ended() ? m_window.length() : cutAfterWholeValues(start);
-        // The next window is read on a second thread while this one's values are parsed.
-        const bool readingAhead = end > start && !m_window.ended();
+        // The next window is read on a second thread while this one's values are parsed; not before an
+        // array, which is most often split as it is read, with its own read-ahead.
+        const bool readingAhead = end > start && !m_window.ended() && m_window[start] != '[';
         if (readingAhead)
             m_window.readAhead(end, window);
         const size_t used = end > start ? readDocuments(end) : 0;
