@@ -19,9 +19,10 @@ struct TableOptions
     std::optional<std::string> recordsAt;
     // How much input is read at a time, how many bytes of rows are held before they go to a scratch
     // file, and the largest value read whole (a record, or an object searched for records); tests make
-    // them small.
+    // them small. Rows are written while still in the processor's cache: in pieces of 8 MiB, the same
+    // rows took a fifth longer to convert.
     size_t windowBytes = 8 << 20;
-    size_t rowMemory = 8 << 20;
+    size_t rowMemory = 128 << 10;
     size_t valueLimit = 16 << 20;
     // The most columns a table may have: a record that would add more fails the table. Spreadsheets hold
     // 16,384; rows are held as wide as the table.

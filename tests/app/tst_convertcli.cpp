@@ -645,7 +645,8 @@ void TestConvertCli::relatedTablesAreOneSet()
     write("orders.items.csv", "earlier items");
     const Outcome full = convert({ "--table", "--arrays", "tables", "orders.json" }, [] { limitFileSize(100 * 1024); });
     QCOMPARE(full.exitCode, 1);
-    QVERIFY2(full.err.contains("orders.items.csv\": File too large"), full.err.constData());
+    // The limit is met by the related table's file or by the scratch file its rows go to first.
+    QVERIFY2(full.err.contains("File too large"), full.err.constData());
     QCOMPARE(readBytes(path("orders.csv")), QByteArray("earlier"));
     QCOMPARE(readBytes(path("orders.items.csv")), QByteArray("earlier items"));
     QCOMPARE(

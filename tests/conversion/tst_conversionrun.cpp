@@ -365,8 +365,9 @@ void TestConversionRun::fullDiskLeavesEarlierFile_data()
     QTest::newRow("in a spilled temporary file")
         << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16 << "" << false;
     QTest::newRow("at the final flush") << QByteArray(R"({"a":1})").repeated(300) << 1000 << 17 << "data.csv" << false;
-    QTest::newRow("table, in its rows") << QByteArray("{\"a\":\"" + QByteArray(100, 'x') + "\"}\n").repeated(2000)
-                                        << 100 * 1024 << 16 << "data.csv" << true;
+    // Rows held in memory (under 128 KiB), the CSV over the limit.
+    QTest::newRow("table, in its rows") << QByteArray("{\"a\":\"" + QByteArray(100, 'x') + "\"}\n").repeated(1000)
+                                        << 64 * 1024 << 16 << "data.csv" << true;
     QTest::newRow("table, rows kept aside")
         << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000) << (4 << 20) << 16 << "" << true;
 }
