@@ -2,7 +2,8 @@
 # Times whole --table conversions side by side with simdjson On-Demand's own parse of the same files
 # (bench/ondemand_touch.cpp: every value touched, nothing written), and with another build's converter
 # when one is given: runs alternate, so that both see the same machine. Prints the median wall and user
-# seconds of RUNS and the ratios.
+# seconds of RUNS and the ratios. The CSV of the run before is removed, untimed, before each run, as a
+# first conversion finds none: replacing a file of 50 MB frees its blocks within the rename.
 #   bench/table_speed.sh [RUNS (default 5)] [OTHER_CONVERTER]
 #   ZENTAVO_BENCH_DIR   where inputs and outputs go (default /tmp/zentavo-bench)
 # Inputs: 100 MB array of flat records, 100 MB of JSON Lines, 50 MB arrays of nested records with lists
@@ -39,6 +40,7 @@ run() {
 results=$(
     for ((round = 0; round < runs; round++)); do
         for file in "${files[@]}"; do
+            rm -f "$work/out"/* "$work/out-other"/*
             run zentavo "$file" "$convert" --table --quiet --output-dir "$work/out" "$file"
             run ondemand "$file" "$touch" "$file"
             if [ -n "$other" ]; then
