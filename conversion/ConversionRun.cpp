@@ -418,7 +418,7 @@ void ConversionRun::combineFiles(
                     commitOutput(output);
                 }))
         : trap.at(writeOutput, namingFile(outputPath, [&] {
-              CsvTarget output(outputPath, toStream ? streams.output : nullptr);
+              CsvTarget output(outputPath, toStream ? streams.output : nullptr, spillFolder);
               output.open();
               if (options.byteOrderMark)
                   writeAll(output.device(), QByteArrayView("\xEF\xBB\xBF"), output.target());
@@ -471,7 +471,7 @@ bool ConversionRun::convertFile(int number, int fileCount, const QString& delimi
             [&] { spillFolder = workFolder(standard ? QString() : QFileInfo(outputPath).absolutePath()); }))
         return false;
     const FileSource source { inputPath, standard ? streams.input : nullptr };
-    CsvTarget output(outputPath, standard ? streams.output : nullptr);
+    CsvTarget output(outputPath, standard ? streams.output : nullptr, spillFolder);
     ConvertedFile converted { inputPath, outputPath, std::nullopt, {}, {} };
     bool written = false;
     switch (options.layout) {

@@ -4,28 +4,15 @@
 #include "FileWrite.h"
 
 namespace Main {
-namespace {
 
-QString describeSaveError(const QString& path, const QSaveFile& file)
-{
-    return cannotWrite(quotedPath(path), file.errorString());
-}
-
-} // namespace
-
-CsvTarget::CsvTarget(const QString& path, QIODevice* stream)
+CsvTarget::CsvTarget(const QString& path, QIODevice* stream, const QString& workFolder)
     : m_path(path)
     , m_stream(stream)
+    , m_workFolder(workFolder)
 {
-    if (!stream)
-        m_file.emplace(path);
 }
 
-CsvTarget::~CsvTarget()
-{
-    if (m_file && m_file->isOpen())
-        m_file->cancelWriting();
-}
+CsvTarget::~CsvTarget() = default; // an uncommitted file is removed
 
 QString CsvTarget::target() const
 {
@@ -34,18 +21,13 @@ QString CsvTarget::target() const
 
 void CsvTarget::open()
 {
-    if (!m_file)
+    if (m_stream)
         return;
-    // Looked at again once open, as the file is opened where a link then led.
     refuseSymbolicLink(m_path);
-    if (!m_file->open(QIODevice::WriteOnly))
-        throw FileError(describeSaveError(m_path, *m_file));
-    try {
-        refuseSymbolicLink(m_path);
-    } catch (const FileError&) {
-        m_file->cancelWriting();
-        throw;
-    }
+    // A short name: the CSV's own may be as long as a name can be.
+    m_file = std::make_unique<QTemporaryFile>(m_workFolder + QStringLiteral("/csv-XXXXXX.csv"));
+    if (!m_file->open())
+        throw FileError(cannotWrite(target(), m_file->errorString()));
 }
 
 void CsvTarget::flush()
@@ -58,8 +40,17 @@ void CsvTarget::commit()
 {
     // Flushed here, so that a failure is seen with the system's reason before the commit.
     flush();
-    if (m_file && !m_file->commit())
-        throw FileError(describeSaveError(m_path, *m_file));
+    if (!m_file)
+        return;
+    // On the disk before it takes the earlier one's place.
+    syncToDisk(*m_file, target());
+    // Made for the owner alone: the CSV gets what an earlier one had, or what a new file gets.
+    if (!m_file->setPermissions(permissionsFor(m_path)))
+        throw FileError(cannotWrite(target(), m_file->errorString()));
+    refuseSymbolicLink(m_path);
+    replaceFile(m_file->fileName(), m_path, target());
+    m_file->setAutoRemove(false);
+    m_file.reset();
 }
 
 } // namespace Main

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
 
-#include <optional>
+#include <memory>
 
 class QIODevice;
 
@@ -18,16 +18,19 @@ struct FileSource
 
 // Where one CSV goes: a file, which takes the place of an earlier one only once complete, or a stream.
 // Whatever fails before the commit, an earlier file of that name stays as it was. A path that is a
-// symbolic link is not written through.
+// symbolic link is not written through. The file is written in `workFolder` (on the disk that holds
+// `path`) and can be read back while it is written, as a table may rewrite it.
 class CsvTarget
 {
 public:
-    CsvTarget(const QString& path, QIODevice* stream);
+    CsvTarget(const QString& path, QIODevice* stream, const QString& workFolder);
     ~CsvTarget();
     CsvTarget(const CsvTarget&) = delete;
     CsvTarget& operator=(const CsvTarget&) = delete;
 
     QIODevice& device() { return m_stream ? *m_stream : *m_file; }
+    // The file being written; none for a stream.
+    QFileDevice* file() { return m_file.get(); }
     // What messages call it.
     QString target() const;
     const QString& path() const { return m_path; }
@@ -44,7 +47,8 @@ public:
 private:
     QString m_path;
     QIODevice* m_stream;
-    std::optional<QSaveFile> m_file;
+    QString m_workFolder;
+    std::unique_ptr<QTemporaryFile> m_file;
 };
 
 } // namespace Main

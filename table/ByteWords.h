@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,43 @@ inline uint64_t loadWord(const char* bytes)
     uint64_t word;
     std::memcpy(&word, bytes, 8);
     return word;
+}
+
+inline uint32_t loadHalfWord(const char* bytes)
+{
+    uint32_t half;
+    std::memcpy(&half, bytes, 4);
+    return half;
+}
+
+// The bytes of a short text of 4 to 8 bytes in one word: its first four and its last four, which may
+// overlap (each byte is in the word at least once).
+inline uint64_t loadShort(const char* bytes, size_t size)
+{
+    return uint64_t(loadHalfWord(bytes)) | uint64_t(loadHalfWord(bytes + size - 4)) << 32;
+}
+
+// Copies `size` bytes, a word at a time, without calling out for the few bytes of a typical field: the
+// last word may overlap the one before, within both texts.
+inline void copyBytes(char* to, const char* from, size_t size)
+{
+    if (size >= 8) {
+        if (size > 64) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        for (size_t at = 0; at + 8 < size; at += 8)
+            std::memcpy(to + at, from + at, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        const uint32_t first = loadHalfWord(from);
+        const uint32_t last = loadHalfWord(from + size - 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + size - 4, &last, 4);
+    } else {
+        for (size_t at = 0; at < size; ++at)
+            to[at] = from[at];
+    }
 }
 
 // The bytes of `word` below `bound` (at most 0x80).

@@ -17,20 +17,36 @@ CsvFieldWriter::CsvFieldWriter(std::string delimiter)
 
 bool CsvFieldWriter::needsQuotes(std::string_view field) const
 {
-    size_t i = 0;
+    const char* const text = field.data();
+    const size_t size = field.size();
     if (m_delimiter.size() == 1) {
-        // Any of the four bytes forces quotes: looked for eight bytes at a time.
-        for (; i + 8 <= field.size(); i += 8) {
-            const uint64_t word = loadWord(field.data() + i);
-            if (bytesEqual(word, '"') | bytesEqual(word, '\r') | bytesEqual(word, '\n')
-                | bytesEqual(word, m_delimiter.front()))
+        // Any of the four bytes forces quotes: looked for eight bytes at a time, the last eight (or a short
+        // field's bytes) in one word that may go over bytes already looked at.
+        const char delimiter = m_delimiter.front();
+        const auto special = [delimiter](uint64_t word) {
+            return (bytesEqual(word, '"') | bytesEqual(word, '\r') | bytesEqual(word, '\n')
+                       | bytesEqual(word, delimiter))
+                != 0;
+        };
+        if (size >= 8) {
+            for (size_t at = 0; at + 8 < size; at += 8) {
+                if (special(loadWord(text + at)))
+                    return true;
+            }
+            return special(loadWord(text + size - 8));
+        }
+        if (size >= 4)
+            return special(loadShort(text, size));
+        for (size_t at = 0; at < size; ++at) {
+            if (m_special[static_cast<unsigned char>(text[at])])
                 return true;
         }
+        return false;
     }
     // Most fields need no quotes: table lookups find the few bytes that can force them.
     const std::string_view delimiter = m_delimiter;
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
         if (!m_special[static_cast<unsigned char>(c)])
             continue;
         if (c == '"' || c == '\r' || c == '\n')
@@ -48,8 +64,7 @@ bool CsvFieldWriter::needsQuotes(std::string_view field) const
 char* CsvFieldWriter::write(char* out, std::string_view field) const
 {
     if (!needsQuotes(field)) {
-        if (!field.empty()) // an empty view may hold no pointer at all
-            std::memcpy(out, field.data(), field.size());
+        copyBytes(out, field.data(), field.size());
         return out + field.size();
     }
     *out++ = '"';

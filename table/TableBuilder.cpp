@@ -1,5 +1,6 @@
 #include "TableBuilder.h"
 
+#include "ByteWords.h"
 #include "CsvField.h"
 #include "GroupedDigits.h"
 
@@ -249,8 +250,8 @@ char* TableBuilder::writeField(char* out, const Cell& cell)
         m_guarded += cell.text;
         return m_fields.write(out, m_guarded);
     }
-    if (cell.plain && !cell.text.empty()) {
-        std::memcpy(out, cell.text.data(), cell.text.size());
+    if (cell.plain) {
+        copyBytes(out, cell.text.data(), cell.text.size());
         return out + cell.text.size();
     }
     return m_fields.write(out, cell.text);
