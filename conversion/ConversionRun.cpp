@@ -638,10 +638,10 @@ bool ConversionRun::convertTable(ErrorTrap& trap, const FileSource& source, CsvT
         return false;
     RelatedFiles related(output.path(), options.byteOrderMark, spillFolder);
     if (!trap.at(convertInput, namingFile(source.path, [&] {
-            DeviceOutput out(output.device(), output.target());
+            const std::unique_ptr<Table::OutputBytes> out = tableOutput(output.device(), output.target());
             readRecords(*input, source.path, csvTableOptions(options, delimiter), converted,
                 [&](Table::InputBytes& in, const Table::TableOptions& how, const Table::ProgressFunction& progress) {
-                    return Table::writeTable(in, out, how, temporaryScratch(spillFolder), progress,
+                    return Table::writeTable(in, *out, how, temporaryScratch(spillFolder), progress,
                         [&](const std::string& name) -> Table::OutputBytes& { return related.open(name); });
                 });
         })))

@@ -71,6 +71,47 @@ void DeviceOutput::write(std::string_view bytes)
     writeAll(m_device, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_target);
 }
 
+FileOutput::FileOutput(QFileDevice& file, QString target)
+    : m_file(file)
+    , m_target(std::move(target))
+    , m_start(file.pos())
+{
+}
+
+void FileOutput::write(std::string_view bytes)
+{
+    writeAll(m_file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_target);
+}
+
+size_t FileOutput::readAt(uint64_t offset, char* into, size_t capacity)
+{
+    flushAll(m_file, m_target);
+    const qint64 end = m_file.pos();
+    const auto failed
+        = [&] { return FileError(QStringLiteral("Cannot read %1: %2").arg(m_target, m_file.errorString())); };
+    if (!m_file.seek(m_start + static_cast<qint64>(offset)))
+        throw failed();
+    const qint64 got = m_file.read(into, static_cast<qint64>(capacity));
+    if (got < 0 || !m_file.seek(end))
+        throw failed();
+    return static_cast<size_t>(got);
+}
+
+void FileOutput::restart()
+{
+    flushAll(m_file, m_target);
+    if (!m_file.resize(m_start) || !m_file.seek(m_start))
+        throw FileError(cannotWrite(m_target, m_file.errorString()));
+}
+
+std::unique_ptr<Table::OutputBytes> tableOutput(QIODevice& device, const QString& target)
+{
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (file && file->isReadable())
+        return std::make_unique<FileOutput>(*file, target);
+    return std::make_unique<DeviceOutput>(device, target);
+}
+
 Table::ScratchFactory temporaryScratch(const QString& folder)
 {
     const QString where = folder.isEmpty() ? QDir::tempPath() : folder;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFileDevice;
 class QIODevice;
 class QTemporaryFile;
 
@@ -37,6 +38,25 @@ private:
     QIODevice& m_device;
     QString m_target;
 };
+
+// A file open for reading and writing, which a table may read back and start again from where it stood
+// when this was made (after a byte-order mark).
+class FileOutput : public Table::RewritableOutput
+{
+public:
+    FileOutput(QFileDevice& file, QString target);
+    void write(std::string_view bytes) override;
+    size_t readAt(uint64_t offset, char* into, size_t capacity) override;
+    void restart() override;
+
+private:
+    QFileDevice& m_file;
+    QString m_target;
+    qint64 m_start;
+};
+
+// What a table is written to on `device`: a file open for reading too, or any device.
+std::unique_ptr<Table::OutputBytes> tableOutput(QIODevice& device, const QString& target);
 
 // Scratch files in `folder` (the system's temporary folder when empty), removed when dropped. Failures
 // name the folder.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace Table {
 namespace {
@@ -388,16 +389,64 @@ void TableBuilder::releaseRows()
     std::string().swap(m_lengths);
 }
 
+void TableBuilder::writeStraightInto(RewritableOutput& out)
+{
+    if (m_rowsKept == Rows::Csv && !m_rowFile)
+        m_straight = &out;
+}
+
+bool TableBuilder::rowsInHeaderOrder() const
+{
+    return !m_keys.empty() && m_segments.size() == 1 && !m_segments.front().sparse
+        && m_segments.front().width == m_keys.size() && m_droppedRows.empty();
+}
+
 void TableBuilder::spillRows()
 {
-    if (!m_rowFile) {
-        m_rowFile = m_scratchFactory();
-        m_lengthFile = m_scratchFactory();
+    if (m_straight && !m_writingStraight && !m_rowFile && rowsInHeaderOrder()) {
+        const std::string header = headerLine();
+        m_straight->write(header);
+        m_writingStraight = true;
+        m_straightStart = header.size();
+    } else if (m_writingStraight && !rowsInHeaderOrder()) {
+        moveStraightRows();
     }
-    m_rowFile->write(std::string_view(m_rowText.data(), m_rowLength));
+    if (!m_lengthFile)
+        m_lengthFile = m_scratchFactory();
+    if (m_writingStraight) {
+        m_straight->write(std::string_view(m_rowText.data(), m_rowLength));
+    } else {
+        if (!m_rowFile)
+            m_rowFile = m_scratchFactory();
+        m_rowFile->write(std::string_view(m_rowText.data(), m_rowLength));
+    }
     m_lengthFile->write(m_lengths);
     m_rowLength = 0;
     m_lengths.clear();
+}
+
+void TableBuilder::moveStraightRows()
+{
+    m_rowFile = m_scratchFactory();
+    std::string block(copyBlock, '\0');
+    for (uint64_t at = m_straightStart;;) {
+        const size_t got = m_straight->readAt(at, block.data(), block.size());
+        if (got == 0)
+            break;
+        m_rowFile->write(std::string_view(block.data(), got));
+        at += got;
+    }
+    m_straight->restart();
+    m_writingStraight = false;
+    m_straight = nullptr;
+}
+
+void TableBuilder::giveUpStraightOutput()
+{
+    if (m_writingStraight)
+        m_straight->restart();
+    m_writingStraight = false;
+    m_straight = nullptr;
 }
 
 uint64_t TableBuilder::records() const
@@ -455,10 +504,8 @@ void TableBuilder::finish(RowSink& sink)
     handRows(sink);
 }
 
-void TableBuilder::finish(OutputBytes& out)
+std::string TableBuilder::headerLine() const
 {
-    if (!finishes())
-        return;
     std::string header;
     for (size_t position = 0; position < m_order.size(); ++position) {
         const std::string& key = m_keys[m_order[position]];
@@ -468,18 +515,34 @@ void TableBuilder::finish(OutputBytes& out)
     }
     if (header.empty())
         header = "\"\""; // one empty name
-    header += "\r\n";
-    out.write(header);
+    return header + "\r\n";
+}
+
+void TableBuilder::finish(OutputBytes& out)
+{
+    if (m_writingStraight) {
+        if (&out != m_straight)
+            throw std::logic_error("a table written straight to an output is finished into another");
+        if (rowsInHeaderOrder()) {
+            finishes(); // its warnings: there are records, and columns
+            out.write(std::string_view(m_rowText.data(), m_rowLength));
+            return;
+        }
+        moveStraightRows();
+    }
+    if (!finishes())
+        return;
+    out.write(headerLine());
     copyRows(out);
 }
 
 // The kept rows and their lengths, from the first: what went to the scratch files, then what is held.
 std::pair<ScratchReader, ScratchReader> TableBuilder::rowReaders()
 {
-    if (m_rowFile) {
+    if (m_rowFile)
         m_rowFile->rewind();
+    if (m_lengthFile)
         m_lengthFile->rewind();
-    }
     return { ScratchReader(m_rowFile.get(), std::string_view(m_rowText.data(), m_rowLength)),
         ScratchReader(m_lengthFile.get(), m_lengths) };
 }

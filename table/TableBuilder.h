@@ -104,6 +104,14 @@ public:
     size_t heldBytes() const { return m_rowText.size() + m_lengths.capacity(); }
     void releaseRows();
 
+    // Lets rows go straight into `out`, the output finish() will be given, once they no longer fit in
+    // memory, with the header known then: rows made later with the same columns need no second pass. A
+    // column that comes later, or rows dropped, move the rows written to a scratch file and start `out`
+    // again. Rows kept as CSV lines only.
+    void writeStraightInto(RewritableOutput& out);
+    // Empties the output rows went straight into: this table is not the one written.
+    void giveUpStraightOutput();
+
     // Writes the header and every row, each line ending in CR LF. No records: nothing at all.
     void finish(OutputBytes& out);
     // Hands the header and every row to `sink` (rows kept as cells). No records: nothing at all.
@@ -155,6 +163,12 @@ private:
     bool finishes(); // whether there is a table to finish; warns when not
     void warnOfRepeatedValues();
     void spillRows();
+    std::string headerLine() const;
+    // Columns, and every row so far made with every one, in the header's order, and none dropped: what
+    // rows written straight with the header need.
+    bool rowsInHeaderOrder() const;
+    // The rows written straight to the output go to a scratch file, and the output is started again.
+    void moveStraightRows();
     std::pair<class ScratchReader, class ScratchReader> rowReaders();
     // Hands `visit` each kept row of `segment` (ending at row `endRow`) with where its fields go in the
     // header's order; dropped rows are skipped. Rows are read in order: `droppedRange` goes with them.
@@ -217,6 +231,9 @@ private:
     std::unique_ptr<ScratchFile> m_rowFile;
     std::unique_ptr<ScratchFile> m_lengthFile;
     std::vector<Segment> m_segments;
+    RewritableOutput* m_straight = nullptr;
+    bool m_writingStraight = false; // the header is written, and the rows since
+    uint64_t m_straightStart = 0; // where the rows start in the output
     std::vector<std::pair<uint64_t, uint64_t>> m_droppedRows; // ranges, in order, apart
     uint64_t m_rows = 0;
     uint64_t m_bytes = 0;

@@ -17,7 +17,8 @@ bool isRecordsPointer(const std::string& pointer)
 }
 
 TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
-    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish)
+    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish,
+    RewritableOutput* straight)
 {
     Utf8Input text(in);
     // Progress counts the input's own bytes, whatever their encoding.
@@ -27,13 +28,25 @@ TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOpti
     RecordFlattener flattener(options);
     RecordReader reader(text, flattener, tables, options, scratch, inputProgress);
     flattener.limitRecords(&tables, options.recordLimit);
+    if (straight)
+        tables.records().writeStraightInto(*straight);
     bool endedAtLimit = false;
     try {
         reader.readAll();
     } catch (const EnoughRecords&) {
         endedAtLimit = true; // the table is of the records read
+    } catch (...) {
+        // A table that fails leaves nothing in its output, however far its rows went. What failed is
+        // what is told: a failure to empty the output (which its writer drops) would hide it.
+        try {
+            tables.records().giveUpStraightOutput();
+        } catch (...) {
+        }
+        throw;
     }
     TableSet& result = reader.tables();
+    if (&result != &tables)
+        tables.records().giveUpStraightOutput(); // the records were found inside an object
     finish(result);
     TableSummary summary = reader.summary();
     summary.warnings = result.warnings();
@@ -53,8 +66,9 @@ TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOpti
 TableSummary writeTable(InputBytes& in, OutputBytes& out, const TableOptions& options, const ScratchFactory& scratch,
     const ProgressFunction& progress, const RelatedOutput& related)
 {
-    return readTables(in, TableBuilder::Rows::Csv, options, scratch, progress,
-        [&](TableSet& tables) { tables.finish(out, related); });
+    return readTables(
+        in, TableBuilder::Rows::Csv, options, scratch, progress, [&](TableSet& tables) { tables.finish(out, related); },
+        dynamic_cast<RewritableOutput*>(&out));
 }
 
 TableSummary writeTable(InputBytes& in, RowSink& sink, const TableOptions& options, const ScratchFactory& scratch,

@@ -113,7 +113,9 @@ private:
 
 // Reads the records of `in` into tables kept as `rows` say and hands them, finished, to `finish` (they may
 // be those of a record array found inside an object); then says what they hold. Throws as writeTable does.
+// Rows may go straight into `straight` (see TableBuilder::writeStraightInto), the output `finish` writes.
 TableSummary readTables(InputBytes& in, TableBuilder::Rows rows, const TableOptions& options,
-    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish);
+    const ScratchFactory& scratch, const ProgressFunction& progress, const std::function<void(TableSet&)>& finish,
+    RewritableOutput* straight = nullptr);
 
 } // namespace Table

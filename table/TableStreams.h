@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,17 @@ class OutputBytes
 public:
     virtual ~OutputBytes() = default;
     virtual void write(std::string_view bytes) = 0;
+};
+
+// An output that can be read back and started again: a table writes its rows straight into it while its
+// header stays as first written (see TableBuilder::writeStraightInto).
+class RewritableOutput : public OutputBytes
+{
+public:
+    // Up to `capacity` bytes of what was written, from `offset`; 0 only at its end.
+    virtual size_t readAt(uint64_t offset, char* into, size_t capacity) = 0;
+    // Empties it: writing starts again at its start.
+    virtual void restart() = 0;
 };
 
 // A temporary store for what must come after something not yet known: written once, then read back

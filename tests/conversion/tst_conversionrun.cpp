@@ -368,8 +368,13 @@ void TestConversionRun::fullDiskLeavesEarlierFile_data()
     // Rows held in memory (under 128 KiB), the CSV over the limit.
     QTest::newRow("table, in its rows") << QByteArray("{\"a\":\"" + QByteArray(100, 'x') + "\"}\n").repeated(1000)
                                         << 64 * 1024 << 16 << "data.csv" << true;
+    // Rows made before a column came go to a scratch file; rows made with every column, straight to the CSV.
     QTest::newRow("table, rows kept aside")
-        << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000) << (4 << 20) << 16 << "" << true;
+        << "{\"b\":1}\n" + QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000) << (4 << 20) << 16
+        << "" << true;
+    QTest::newRow("table, rows written straight")
+        << QByteArray("{\"a\":\"" + QByteArray(1000, 'x') + "\"}\n").repeated(12000) << (4 << 20) << 16 << "data.csv"
+        << true;
 }
 
 void TestConversionRun::fullDiskLeavesEarlierFile()

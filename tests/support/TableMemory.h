@@ -40,6 +40,35 @@ public:
     void write(std::string_view bytes) override { text.append(bytes); }
 };
 
+// An output a table may read back and start again, after what `before` holds (a byte-order mark, say).
+class RewritableMemoryOutput : public Table::RewritableOutput
+{
+public:
+    explicit RewritableMemoryOutput(std::string before = {})
+        : text(std::move(before))
+        , m_start(text.size())
+    {
+    }
+    std::string text;
+    int restarts = 0;
+    void write(std::string_view bytes) override { text.append(bytes); }
+    size_t readAt(uint64_t offset, char* into, size_t capacity) override
+    {
+        const size_t at = std::min(text.size(), m_start + static_cast<size_t>(offset));
+        const size_t count = std::min(capacity, text.size() - at);
+        std::memcpy(into, text.data() + at, count);
+        return count;
+    }
+    void restart() override
+    {
+        text.resize(m_start);
+        ++restarts;
+    }
+
+private:
+    size_t m_start;
+};
+
 class MemoryScratch : public Table::ScratchFile
 {
 public:

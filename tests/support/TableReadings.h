@@ -40,6 +40,14 @@ inline Table::TableOptions optionsFor(const Table::TableOptions& given, Reading 
     return options;
 }
 
+// Whether the output of `reading` is one rows may go straight into, as a file the program writes is; the
+// others take only what is written.
+inline bool writesStraight(Reading reading)
+{
+    return reading == Reading::AsTheProgramDoes || reading == Reading::InTinyWindows
+        || reading == Reading::InSmallWindows;
+}
+
 // `json`, given as `reading` reads it.
 inline MemoryInput inputFor(const std::string& json, Reading reading)
 {

@@ -27,13 +27,22 @@ Written convert(const std::string& json, const TableOptions& given, Reading read
     const TableOptions options = optionsFor(given, reading);
     Written written;
     MemoryInput in = inputFor(json, reading);
-    MemoryOutput out;
+    // What is before the table in the output (a byte-order mark) stays as it is, however the rows go.
+    const std::string before = "\xEF\xBB\xBF";
+    MemoryOutput plain;
+    RewritableMemoryOutput rewritable(before);
+    Table::OutputBytes& out = writesStraight(reading) ? static_cast<Table::OutputBytes&>(rewritable) : plain;
     try {
         written.summary = writeTable(in, out, options, memoryScratch(&written.scratchFiles));
     } catch (const TableError& error) {
         written.error = error.what();
     }
-    written.csv = out.text;
+    written.csv = writesStraight(reading) ? rewritable.text : plain.text;
+    if (writesStraight(reading)) {
+        if (written.csv.substr(0, before.size()) != before)
+            written.error += " (what was before the table is gone)";
+        written.csv.erase(0, before.size());
+    }
     return written;
 }
 
@@ -117,6 +126,10 @@ void TestTableLayout::writesTheTable_data()
                                       << "." << QByteArray("a,b\r\n1,x\r\n2,y\r\n");
     QTest::newRow("JSON Lines, a key first seen late") << QByteArray("{\"a\":1}\n{\"b\":2}\n{\"a\":3,\"c\":4}\n") << ","
                                                        << "." << QByteArray("a,b,c\r\n1,,\r\n,2,\r\n3,,4\r\n");
+    // In small row memory, the first rows go straight to the output with the header "a": then "b" comes.
+    QTest::newRow("rows written straight, then a column")
+        << QByteArray("{\"a\":1}\n{\"a\":2}\n{\"a\":3}\n{\"b\":4}\n") << ","
+        << "." << QByteArray("a,b\r\n1,\r\n2,\r\n3,\r\n,4\r\n");
     // The window is cut after the line break inside the first record: the values end before the cut.
     QTest::newRow("a line break inside a record, values after it") << QByteArray("{\"a\":1,\"b\":\n1}{\"b\":4}") << ","
                                                                    << "." << QByteArray("a,b\r\n1,1\r\n,4\r\n");
@@ -685,6 +698,10 @@ void TestTableLayout::recordsAtAPointer_data()
         << QByteArray(R"({"count":0,"results":[]})") << "/results" << QByteArray() << QString();
     QTest::newRow("a repeated name: the later member") << QByteArray(R"({"data":[{"a":1}],"data":[{"a":2},{"a":3}]})")
                                                        << "/data" << QByteArray("a\r\n2\r\n3\r\n") << QString();
+    // In small row memory, the first member's rows have gone straight to the output by the time it is dropped.
+    QTest::newRow("a repeated name: the later member, after rows went straight")
+        << QByteArray(R"({"data":[{"a":1},{"a":2},{"a":3},{"a":4}],"data":[{"a":5}]})") << "/data"
+        << QByteArray("a\r\n5\r\n") << QString();
     QTest::newRow("wildcard: every element's list")
         << QByteArray(R"({"Reservations":[{"Instances":[{"id":"a"},{"id":"b"}]},{"Instances":[{"id":"c"}]}]})")
         << "/Reservations/*/Instances" << QByteArray("Reservations.*,id\r\n1,a\r\n1,b\r\n2,c\r\n") << QString();
