@@ -322,5 +322,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (related.size() == 1 && !options.unwind)
         checkRecordLimit(input, options, related.front()->text, 1 + (choice >> 6));
+    // Rows that go straight into an output that can be read back give the same table, after what was there.
+    if (choice & 2) {
+        MemoryInput again(input, 1 + (choice >> 4));
+        RewritableMemoryOutput straight("before");
+        std::vector<std::unique_ptr<MemoryOutput>> relatedAgain;
+        Table::writeTable(
+            again, straight, options, memoryScratch(), {}, [&](const std::string&) -> Table::OutputBytes& {
+                return *relatedAgain.emplace_back(std::make_unique<MemoryOutput>());
+            });
+        if (straight.text != "before" + related.front()->text)
+            __builtin_trap();
+    }
     return 0;
 }
