@@ -115,9 +115,14 @@ void RecordReader::readWindows()
             readLargeArray();
             continue;
         }
-        if (m_window.ended())
+        if (m_window.ended()) {
+            // Cut at a line break inside a value, the window is read again whole: the input's end, reached
+            // meanwhile, is no fault of the values before it.
+            if (end < m_window.length())
+                continue;
             failLocated(start, m_window.length(), JsonScanner::Context::Values, "the file ends inside a value",
                 m_window.data() + m_window.length());
+        }
         // One value larger than the window: it must be held whole.
         if (m_window.length() >= m_valueLimit)
             failTooLarge(start);

@@ -133,6 +133,9 @@ void TestTableLayout::writesTheTable_data()
     // The window is cut after the line break inside the first record: the values end before the cut.
     QTest::newRow("a line break inside a record, values after it") << QByteArray("{\"a\":1,\"b\":\n1}{\"b\":4}") << ","
                                                                    << "." << QByteArray("a,b\r\n1,1\r\n,4\r\n");
+    QTest::newRow("a line break inside a record with a list, values after it")
+        << QByteArray("{\"a\":[{\"x\":2},{}],\"b\":\n1}{\"b\":4}") << ","
+        << "." << QByteArray("a.1.x,a.2,b\r\n2,{},1\r\n,,4\r\n");
     QTest::newRow("concatenated values") << QByteArray(R"({"a":1}{"a":2} {"a":3})") << ","
                                          << "." << QByteArray("a\r\n1\r\n2\r\n3\r\n");
     QTest::newRow("nested objects and arrays") << QByteArray(R"({"a":{"b":1,"c":[true,null]},"t":["x","y"]})") << ","
