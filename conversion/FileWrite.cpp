@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,17 @@ void syncToDisk(QFileDevice& file, const QString& target)
 #endif
     if (!synced)
         throw FileError(cannotWrite(target, qt_error_string(errno)));
+}
+
+void startWritingToDisk(QFileDevice& file, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
 }
 
 QFileDevice::Permissions permissionsFor(const QString& path)

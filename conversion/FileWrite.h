@@ -20,6 +20,10 @@ void flushAll(QFileDevice& file, const QString& target);
 // empty or partial file in place after a power loss. Throws FileError as writeAll does.
 void syncToDisk(QFileDevice& file, const QString& target);
 
+// Asks the system to start writing `length` bytes of `file` from `offset` to the disk, without waiting
+// (where it can be asked: Linux), so that syncToDisk later has less to wait for. A failure shows there.
+void startWritingToDisk(QFileDevice& file, qint64 offset, qint64 length);
+
 // What a new file at `path` gets: an earlier file's permissions, or what the creation mask leaves.
 QFileDevice::Permissions permissionsFor(const QString& path);
 

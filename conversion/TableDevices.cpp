@@ -75,12 +75,22 @@ FileOutput::FileOutput(QFileDevice& file, QString target)
     : m_file(file)
     , m_target(std::move(target))
     , m_start(file.pos())
+    , m_handedToDisk(m_start)
 {
 }
 
 void FileOutput::write(std::string_view bytes)
 {
     writeAll(m_file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_target);
+    // The disk starts on what is written while the rest is made, so that the sync before the commit
+    // finds little left to write.
+    constexpr qint64 handOver = 4 << 20;
+    const qint64 written = m_file.pos();
+    if (written - m_handedToDisk >= handOver) {
+        flushAll(m_file, m_target);
+        startWritingToDisk(m_file, m_handedToDisk, written - m_handedToDisk);
+        m_handedToDisk = written;
+    }
 }
 
 size_t FileOutput::readAt(uint64_t offset, char* into, size_t capacity)
@@ -102,6 +112,7 @@ void FileOutput::restart()
     flushAll(m_file, m_target);
     if (!m_file.resize(m_start) || !m_file.seek(m_start))
         throw FileError(cannotWrite(m_target, m_file.errorString()));
+    m_handedToDisk = m_start;
 }
 
 std::unique_ptr<Table::OutputBytes> tableOutput(QIODevice& device, const QString& target)

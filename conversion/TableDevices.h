@@ -53,6 +53,7 @@ private:
     QFileDevice& m_file;
     QString m_target;
     qint64 m_start;
+    qint64 m_handedToDisk; // up to where the system was asked to start writing to the disk
 };
 
 // What a table is written to on `device`: a file open for reading too, or any device.
