@@ -53,6 +53,28 @@ inline void copyBytes(char* to, const char* from, size_t size)
     }
 }
 
+// Whether the `size` bytes at `first` and `second` are the same, a word at a time for the few bytes of a
+// typical key (the last word may overlap the one before).
+inline bool sameBytes(const char* first, const char* second, size_t size)
+{
+    if (size >= 8) {
+        if (size > 64)
+            return std::memcmp(first, second, size) == 0;
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            if (loadWord(first + at) != loadWord(second + at))
+                return false;
+        }
+        return loadWord(first + size - 8) == loadWord(second + size - 8);
+    }
+    if (size >= 4)
+        return loadShort(first, size) == loadShort(second, size);
+    for (size_t at = 0; at < size; ++at) {
+        if (first[at] != second[at])
+            return false;
+    }
+    return true;
+}
+
 // The bytes of `word` below `bound` (at most 0x80).
 inline uint64_t bytesBelow(uint64_t word, unsigned char bound)
 {

@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace Table {
@@ -143,6 +144,14 @@ RecordFlattener::RecordFlattener(const TableOptions& options)
 {
 }
 
+bool RecordFlattener::holdsKeySeparator(std::string_view name) const
+{
+    // Names are short: a call to search them costs more than looking at each byte.
+    if (m_separator.size() == 1)
+        return std::find(name.begin(), name.end(), m_separator.front()) != name.end();
+    return name.find(m_separator) != std::string_view::npos;
+}
+
 std::string_view RecordFlattener::repaired(const char* afterQuote)
 {
     std::string& text = m_repaired.emplace_back();
@@ -219,8 +228,7 @@ void RecordFlattener::document(ondemand::document_reference doc)
         ondemand::array records;
         check(doc.get_array().get(records), "expected an array");
         for (auto element : records) {
-            ondemand::value value;
-            check(element.get(value), "expected a value, ',' or ']'");
+            ondemand::value&& value = taken(element, "expected a value, ',' or ']'");
             record(value);
         }
     } else {
@@ -375,8 +383,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         const size_t base = m_key.size();
         bool empty = true;
         for (auto member : object) {
-            ondemand::field field;
-            check(std::move(member).get(field), "expected a member, ',' or '}'");
+            ondemand::field&& field = taken(member, "expected a member, ',' or '}'");
             const std::string_view name = nameOf(field);
             empty = false;
             m_key.resize(base);
@@ -384,7 +391,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
                 m_key += m_separator;
             m_key += name;
             m_stepEnds[static_cast<size_t>(depth)] = m_key.size();
-            child(field.value(), depth, holdsSeparator || name.find(m_separator) != std::string_view::npos);
+            child(field.value(), depth, holdsSeparator || holdsKeySeparator(name));
         }
         m_key.resize(base);
         if (empty && hasPrefix)
@@ -409,8 +416,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         const size_t base = m_key.size();
         size_t index = 0;
         for (auto element : array) {
-            ondemand::value item;
-            check(element.get(item), "expected a value, ',' or ']'");
+            ondemand::value&& item = taken(element, "expected a value, ',' or ']'");
             m_key.resize(base);
             m_key += m_separator;
             char digits[24];
@@ -418,8 +424,7 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
                 digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, ++index).ptr - digits));
             m_key += number;
             m_stepEnds[static_cast<size_t>(depth)] = m_key.size() | elementStep;
-            child(item, depth,
-                holdsSeparator || (m_separatorHasDigit && number.find(m_separator) != std::string_view::npos));
+            child(item, depth, holdsSeparator || (m_separatorHasDigit && holdsKeySeparator(number)));
         }
         m_key.resize(base);
         if (index == 0)
@@ -449,8 +454,7 @@ void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSe
     bool objects = true;
     size_t count = 0;
     for (auto element : array) {
-        ondemand::value item;
-        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::value&& item = taken(element, "expected a value, ',' or ']'");
         ondemand::json_type type;
         check(item.type().get(type), "expected a value");
         objects = objects && type == ondemand::json_type::object;
@@ -482,8 +486,7 @@ void RecordFlattener::tableArray(ondemand::array& array, int depth, bool holdsSe
     const std::string_view parentText = numberText(parentDigits, parent);
     uint64_t place = 0;
     for (auto element : array) {
-        ondemand::value item;
-        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::value&& item = taken(element, "expected a value, ',' or ']'");
         m_row = table.rowsMade() + 1;
         std::array<char, 24> rowDigits;
         std::array<char, 24> placeDigits;
@@ -529,8 +532,7 @@ void RecordFlattener::unwindArray(ondemand::array& array, int depth, bool holdsS
     }
     m_elementStarts.push_back(m_held.size());
     for (auto element : array) {
-        ondemand::value item;
-        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::value&& item = taken(element, "expected a value, ',' or ']'");
         ondemand::json_type type;
         check(item.type().get(type), "expected a value");
         // Under the list's own key: items.sku, not items.1.sku.
@@ -580,8 +582,7 @@ template <typename Value> void RecordFlattener::appendJson(Value& value, std::st
         out += '{';
         bool first = true;
         for (auto member : object) {
-            ondemand::field field;
-            check(std::move(member).get(field), "expected a member, ',' or '}'");
+            ondemand::field&& field = taken(member, "expected a member, ',' or '}'");
             const std::string_view name = nameOf(field);
             if (!std::exchange(first, false))
                 out += ',';
@@ -618,8 +619,7 @@ void RecordFlattener::appendJsonArray(ondemand::array& array, std::string& out, 
     out += '[';
     bool first = true;
     for (auto element : array) {
-        ondemand::value item;
-        check(element.get(item), "expected a value, ',' or ']'");
+        ondemand::value&& item = taken(element, "expected a value, ',' or ']'");
         if (!std::exchange(first, false))
             out += ',';
         appendJson(item, out, depth + 1);
@@ -627,7 +627,7 @@ void RecordFlattener::appendJsonArray(ondemand::array& array, std::string& out, 
     out += ']';
 }
 
-void RecordFlattener::child(ondemand::value value, int depth, bool holdsSeparator)
+void RecordFlattener::child(ondemand::value& value, int depth, bool holdsSeparator)
 {
     ondemand::json_type type;
     check(value.type().get(type), "expected a value");

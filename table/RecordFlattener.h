@@ -110,7 +110,7 @@ private:
     // `holdsSeparator`: a name joined into the key so far holds the key separator.
     template <typename Value>
     void walk(Value& value, simdjson::ondemand::json_type type, bool hasPrefix, int depth, bool holdsSeparator);
-    void child(simdjson::ondemand::value value, int depth, bool holdsSeparator);
+    void child(simdjson::ondemand::value& value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
     // A member's name, unescaped (a lone surrogate as U+FFFD).
     std::string_view nameOf(simdjson::ondemand::field& field);
@@ -149,7 +149,15 @@ private:
     std::string_view repaired(const char* afterQuote);
     // Where reading stands, for a failure's place.
     const char* here() const;
+    // What a loop over an object or an array gives, checked and taken where it is: a copy, read back at
+    // once, stalls the processor on stores not yet done (a third of the walk over flat records).
+    template <typename T> T&& taken(simdjson::simdjson_result<T>& result, const char* context) const
+    {
+        check(result.error(), context);
+        return std::move(result).value_unsafe();
+    }
     void check(simdjson::error_code error, const char* context) const;
+    bool holdsKeySeparator(std::string_view name) const;
 
     TableSet* m_tables = nullptr;
     TableBuilder* m_table = nullptr; // of the row being made

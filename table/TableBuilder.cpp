@@ -222,8 +222,10 @@ void TableBuilder::setCell(std::string_view key, std::string_view cell, CellKind
     std::span<const size_t> stepEnds)
 {
     const bool literal = kind == CellKind::Number || kind == CellKind::Boolean;
-    const size_t column
-        = m_nextColumn < m_keys.size() && m_keys[m_nextColumn] == key ? m_nextColumn : columnFor(key, stepEnds);
+    const size_t column = m_nextColumn < m_keys.size() && m_keys[m_nextColumn].size() == key.size()
+            && sameBytes(m_keys[m_nextColumn].data(), key.data(), key.size())
+        ? m_nextColumn
+        : columnFor(key, stepEnds);
     m_nextColumn = m_following[column];
     Cell& slot = m_cells[column];
     const bool guarded = m_guardFormulas && !literal && startsFormula(cell);
