@@ -1,8 +1,10 @@
 #include "RecordFlattener.h"
 
+#include "ByteWords.h"
 #include "JsonText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 namespace Table {
@@ -160,24 +162,48 @@ std::string_view RecordFlattener::repaired(const char* afterQuote)
     return text;
 }
 
-std::string_view RecordFlattener::nameOf(ondemand::field& field)
+RecordFlattener::Name RecordFlattener::nameOf(ondemand::field& field)
 {
     // Unescaping takes the key from the field: where its text starts is asked for first.
-    const char* nameText = field.key().raw();
+    const char* const nameText = field.key().raw();
     // Most names hold no escape: their text is their name, taken where it stands (the parser has checked
-    // its bytes), without a copy.
-    for (const char* at = nameText;; ++at) {
-        if (*at == '"')
-            return std::string_view(nameText, static_cast<size_t>(at - nameText));
-        if (*at == '\\')
-            break;
+    // its bytes), without a copy. Its end, and a one-byte key separator in it, are looked for eight bytes
+    // at a time: the text read is padded past its end.
+    if (m_separator.size() == 1) {
+        const char separator = m_separator.front();
+        bool holdsSeparator = false;
+        for (const char* at = nameText;; at += 8) {
+            const uint64_t word = loadWord(at);
+            const uint64_t separators = bytesEqual(word, separator);
+            const uint64_t ends = bytesEqual(word, '"') | bytesEqual(word, '\\');
+            if (ends == 0) {
+                holdsSeparator = holdsSeparator || separators != 0;
+                continue;
+            }
+            const auto stop = static_cast<unsigned>(std::countr_zero(ends)) / 8;
+            if (at[stop] == '\\')
+                break;
+            // Flags past the first match may be wrong; those before the end are not.
+            holdsSeparator = holdsSeparator || (separators & ((uint64_t(1) << (stop * 8)) - 1)) != 0;
+            return Name { std::string_view(nameText, static_cast<size_t>(at + stop - nameText)), holdsSeparator };
+        }
+    } else {
+        for (const char* at = nameText;; ++at) {
+            if (*at == '"') {
+                const std::string_view name(nameText, static_cast<size_t>(at - nameText));
+                return Name { name, holdsKeySeparator(name) };
+            }
+            if (*at == '\\')
+                break;
+        }
     }
     std::string_view name;
     const auto error = field.unescaped_key().get(name);
     if (error == simdjson::STRING_ERROR)
-        return repaired(nameText);
-    check(error, "expected a member, ',' or '}'");
-    return name;
+        name = repaired(nameText);
+    else
+        check(error, "expected a member, ',' or '}'");
+    return Name { name, holdsKeySeparator(name) };
 }
 
 template <typename Value> std::string_view RecordFlattener::numberOf(Value& value)
@@ -384,14 +410,14 @@ void RecordFlattener::walk(Value& value, ondemand::json_type type, bool hasPrefi
         bool empty = true;
         for (auto member : object) {
             ondemand::field&& field = taken(member, "expected a member, ',' or '}'");
-            const std::string_view name = nameOf(field);
+            const Name name = nameOf(field);
             empty = false;
             m_key.resize(base);
             if (hasPrefix)
                 m_key += m_separator;
-            m_key += name;
+            m_key += name.text;
             m_stepEnds[static_cast<size_t>(depth)] = m_key.size();
-            child(field.value(), depth, holdsSeparator || holdsKeySeparator(name));
+            child(field.value(), depth, holdsSeparator || name.holdsSeparator);
         }
         m_key.resize(base);
         if (empty && hasPrefix)
@@ -583,7 +609,7 @@ template <typename Value> void RecordFlattener::appendJson(Value& value, std::st
         bool first = true;
         for (auto member : object) {
             ondemand::field&& field = taken(member, "expected a member, ',' or '}'");
-            const std::string_view name = nameOf(field);
+            const std::string_view name = nameOf(field).text;
             if (!std::exchange(first, false))
                 out += ',';
             appendJsonString(name, out);

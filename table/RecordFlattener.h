@@ -113,7 +113,13 @@ private:
     void child(simdjson::ondemand::value& value, int depth, bool holdsSeparator);
     template <typename Value> std::string_view stringOf(Value& value);
     // A member's name, unescaped (a lone surrogate as U+FFFD).
-    std::string_view nameOf(simdjson::ondemand::field& field);
+    // A member's name, and whether it holds the key separator.
+    struct Name
+    {
+        std::string_view text;
+        bool holdsSeparator;
+    };
+    Name nameOf(simdjson::ondemand::field& field);
     // A number as written; "true", "false" or "null"; each checked.
     template <typename Value> std::string_view numberOf(Value& value);
     template <typename Value> std::string_view literalOf(Value& value, simdjson::ondemand::json_type type);

@@ -505,6 +505,13 @@ void TestTableLayout::warnsOfWhatItChanged_data()
     QTest::newRow("a dotted name beside a nested key")
         << QByteArray(R"({"a.b":1,"a":{"b":2}})") << QByteArray("a.b\r\n2\r\n")
         << QStringList { "names run together: column \"a.b\" got 2 values in record 1; the later was kept" };
+    // Names are searched eight bytes at a time: the separator in the first eight of a long name, and in
+    // the last bytes, before its end.
+    QTest::newRow("a long dotted name beside a nested key")
+        << QByteArray(R"({"ab.cdefghijk":1,"ab":{"cdefghijk":2},"abcdefghijklmn.o":3,"abcdefghijklmn":{"o":4}})")
+        << QByteArray("ab.cdefghijk,abcdefghijklmn.o\r\n2,4\r\n")
+        << QStringList { "names run together: column \"ab.cdefghijk\" got 2 values in record 1; the later was kept",
+               "names run together: column \"abcdefghijklmn.o\" got 2 values in record 1; the later was kept" };
     QTest::newRow("a numbered name beside an array")
         << QByteArray("{\"x\":1}\n{\"tags\":[\"x\"],\"tags.1\":\"Z\"}") << QByteArray("x,tags.1\r\n1,\r\n,Z\r\n")
         << QStringList { "names run together: column \"tags.1\" got 2 values in record 2; the later was kept" };
