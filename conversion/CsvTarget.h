@@ -29,8 +29,6 @@ public:
     CsvTarget& operator=(const CsvTarget&) = delete;
 
     QIODevice& device() { return m_stream ? *m_stream : *m_file; }
-    // The file being written; none for a stream.
-    QFileDevice* file() { return m_file.get(); }
     // What messages call it.
     QString target() const;
     const QString& path() const { return m_path; }

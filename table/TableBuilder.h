@@ -61,7 +61,8 @@ public:
 // at the end: rows are kept as they come (in memory, then in a scratch file once they grow large) with the
 // columns known when each was made, in their order then, and are copied once behind the header, the
 // columns that came later put in as empty fields. As columns are only ever put in between, rows made once
-// the columns are all known are copied as they are. Memory stays bounded; time is linear.
+// the columns are all known are copied as they are. Memory stays bounded; time is linear. Given an output
+// it may read back (writeStraightInto), the rows go into it instead while the header written first holds.
 class TableBuilder
 {
 public:
