@@ -53,7 +53,7 @@ public:
     void countDelimiters(std::u16string_view delimiter) { m_delimiter = delimiter; }
     uint64_t delimiterCount() const { return m_delimiterCount; }
 
-    static constexpr qsizetype spillLength = 4 << 20;
+    static constexpr qsizetype spillLength = 128 << 10;
 
 private:
     static constexpr size_t settleLength = 32768;

@@ -441,11 +441,11 @@ void TestConvertCli::writesWorkbooks()
 void TestConvertCli::fullDiskFailsThatFileOnly()
 {
 #ifdef Q_OS_UNIX
-    // The first CSV would be some 200 KB; the disk takes 100 KB per file.
-    write("big.json", "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}");
+    // The first CSV would be some 100 KB, its data line held in memory; the disk takes 64 KB per file.
+    write("big.json", "{\"a\":\"" + QByteArray(100 * 1024, 'x') + "\"}");
     write("big.csv", "earlier");
     write("small.json", R"({"b":2})");
-    const Outcome outcome = convert({ "big.json", "small.json" }, [] { limitFileSize(100 * 1024); });
+    const Outcome outcome = convert({ "big.json", "small.json" }, [] { limitFileSize(64 * 1024); });
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err, "zentavo-convert: Cannot write \"" + QByteArray("big.csv") + "\": File too large\n");
     QCOMPARE(readBytes(path("big.csv")), QByteArray("earlier"));

@@ -349,18 +349,19 @@ void TestConversionRun::failedWriteLeavesEarlierFile()
 
 void TestConversionRun::fullDiskLeavesEarlierFile_data()
 {
-    // Where the disk fills up: each row's CSV meets the file size limit in another place.
+    // Where the disk fills up: each row's CSV meets the file size limit in another place. Lines under
+    // 128 KiB are held in memory, longer ones go on in a temporary file.
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("table");
     QByteArray manyKeys = "{";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 10000; ++i)
         manyKeys += "\"k" + QByteArray::number(i).rightJustified(5, '0') + "\":1,";
     manyKeys.back() = '}';
     QTest::newRow("in the header line") << manyKeys << 64 * 1024 << 17 << "data.csv" << false;
-    QTest::newRow("in the data line") << "{\"a\":\"" + QByteArray(200 * 1024, 'x') + "\"}" << 100 * 1024 << 17
+    QTest::newRow("in the data line") << "{\"a\":\"" + QByteArray(100 * 1024, 'x') + "\"}" << 64 * 1024 << 17
                                       << "data.csv" << false;
     QTest::newRow("in a spilled temporary file")
         << "{\"a\":\"" + QByteArray(5 << 20, 'x') + "\"}" << (1 << 20) << 16 << "" << false;
