@@ -44,6 +44,7 @@ void CsvTarget::commit()
         return;
     // On the disk before it takes the earlier one's place.
     syncToDisk(*m_file, target());
+    m_file->close(); // some systems rename no open file
     // Made for the owner alone: the CSV gets what an earlier one had, or what a new file gets.
     if (!m_file->setPermissions(permissionsFor(m_path)))
         throw FileError(cannotWrite(target(), m_file->errorString()));
