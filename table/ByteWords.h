@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,16 @@ inline uint64_t bytesBelow(uint64_t word, unsigned char bound)
 inline uint64_t bytesEqual(uint64_t word, char c)
 {
     return bytesBelow(word ^ (0x0101010101010101 * static_cast<unsigned char>(c)), 1);
+}
+
+// Whether a word's lowest flag is its first matching byte: on a big-endian machine the later bytes are
+// the lower ones, so flags could stand before the first, and bytes must be looked at one at a time.
+inline constexpr bool lowestFlagIsFirst = std::endian::native == std::endian::little;
+
+// Where in its word the first flagged byte stands (`flags` not 0; see lowestFlagIsFirst).
+inline size_t firstFlagged(uint64_t flags)
+{
+    return static_cast<size_t>(std::countr_zero(flags)) / 8;
 }
 
 } // namespace Table

@@ -5,7 +5,6 @@
 #include "ReadFailure.h"
 #include "TableLayout.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -39,10 +38,9 @@ inline_hot size_t plainRunEnd(const char* text, size_t at, size_t size, bool asc
         if (asciiOnly)
             found |= word & 0x8080808080808080;
         if (found != 0) {
-            // On a big-endian machine, later bytes are the lower ones: flags could stand before the first.
-            if constexpr (std::endian::native != std::endian::little)
+            if constexpr (!lowestFlagIsFirst)
                 break;
-            return at + static_cast<size_t>(std::countr_zero(found) / 8);
+            return at + firstFlagged(found);
         }
         at += 8;
     }

@@ -4,7 +4,6 @@
 #include "JsonText.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 
 namespace Table {
@@ -169,7 +168,7 @@ RecordFlattener::Name RecordFlattener::nameOf(ondemand::field& field)
     // Most names hold no escape: their text is their name, taken where it stands (the parser has checked
     // its bytes), without a copy. Its end, and a one-byte key separator in it, are looked for eight bytes
     // at a time: the text read is padded past its end.
-    if (m_separator.size() == 1) {
+    if (m_separator.size() == 1 && lowestFlagIsFirst) {
         const char separator = m_separator.front();
         bool holdsSeparator = false;
         for (const char* at = nameText;; at += 8) {
@@ -180,7 +179,7 @@ RecordFlattener::Name RecordFlattener::nameOf(ondemand::field& field)
                 holdsSeparator = holdsSeparator || separators != 0;
                 continue;
             }
-            const auto stop = static_cast<unsigned>(std::countr_zero(ends)) / 8;
+            const size_t stop = firstFlagged(ends);
             if (at[stop] == '\\')
                 break;
             // Flags past the first match may be wrong; those before the end are not.

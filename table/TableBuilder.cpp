@@ -438,9 +438,7 @@ void TableBuilder::moveStraightRows()
         m_rowFile->write(std::string_view(block.data(), got));
         at += got;
     }
-    m_straight->restart();
-    m_writingStraight = false;
-    m_straight = nullptr;
+    giveUpStraightOutput();
 }
 
 void TableBuilder::giveUpStraightOutput()
