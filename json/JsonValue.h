@@ -103,6 +103,9 @@ public:
     const Decimal& number() const { return std::get<Decimal>(m_data); }
     const JsonMap& map() const { return std::get<JsonMap>(m_data); }
     const JsonList& list() const { return std::get<JsonList>(m_data); }
+    // For building a value in place.
+    JsonMap& mutableMap() { return std::get<JsonMap>(m_data); }
+    JsonList& mutableList() { return std::get<JsonList>(m_data); }
 
 private:
     // The order of the alternatives follows JsonKind.
