@@ -289,7 +289,6 @@ RunSummary ConversionRun::run()
     } else if (m_jobs > 1 && fileCount > 1) {
         const auto convertOne = [&](ConversionHost& fileHost, int number) {
             ConversionRun file(fileHost);
-            file.m_maxTextLength = m_maxTextLength;
             file.m_claims = m_claims;
             file.m_workFolders = m_workFolders;
             return file.convertFile(number, fileCount, delimiter, options);
@@ -551,36 +550,34 @@ bool ConversionRun::openOutput(ErrorTrap& trap, CsvTarget& output, const CsvOpti
 bool ConversionRun::convertTwoLines(ErrorTrap& trap, const FileSource& source, CsvTarget& output,
     const QString& spillFolder, const QString& delimiter, const CsvOptions& options, QList<FileNote>& notes)
 {
-    const QString& inputPath = source.path;
-    std::optional<std::u16string> text;
-    JsonCheck check(systemEncodingIsUtf8);
-    if (!trapFor(readLocation).at(1, namingFile(inputPath, [&] {
-            text = source.stream ? readText(*source.stream, inputPath, m_maxTextLength, &check)
-                                 : readFileText(inputPath, m_maxTextLength, &check);
-        })))
+    QFile file;
+    QIODevice* input = openTableInput(source, file);
+    if (!input || !openOutput(trap, output, options))
         return false;
-    if (!openOutput(trap, output, options))
-        return false;
-
+    // Both lines, which can be as long as the input, go on in the run's folder beside the output.
     OutputLine header(spillFolder);
     OutputLine data(spillFolder);
-    if (!trap.at(convertInput, namingFile(inputPath, [&] {
-            const int64_t pieces = pieceCount(static_cast<int64_t>(text->size()));
-            int64_t nextPiece = 0;
-            // Yields once for every piece of the text the reading enters, and steps the progress bar.
-            const auto pace = [&](int32_t position) {
-                const int64_t piece = std::min<int64_t>((position - 1) / pieceLength, pieces - 1);
-                if (piece < nextPiece)
+    if (!trap.at(convertInput, namingFile(source.path, [&] {
+            JsonCheck check(systemEncodingIsUtf8);
+            FileTextSource text(*input, source.path, &check);
+            JSON::TextWindow window(text);
+            const qint64 size = input->isSequential() ? 0 : input->size();
+            // Yields once for every piece of the text the reading enters, and steps the progress bar by the
+            // bytes read.
+            uint64_t piecesSeen = 0;
+            const auto pace = [&](int64_t) {
+                if (text.piecesRead() == piecesSeen)
                     return;
+                piecesSeen = text.piecesRead();
                 m_host.yield();
-                m_host.fileProgressed(100.0 * static_cast<double>(piece + 1) / static_cast<double>(pieces));
-                nextPiece = piece + 1;
+                if (size > 0)
+                    m_host.fileProgressed(100.0 * static_cast<double>(text.bytesRead()) / static_cast<double>(size));
             };
-            notes = layOutTwoLines(*text, check, delimiter, header, data, pace, pieceLength);
-            text.reset();
+            notes = layOutTwoLines(window, check, delimiter, header, data, temporaryScratch(spillFolder), pace,
+                JSON::TextSource::maxPiece);
         })))
         return false;
-    return trap.at(writeOutput, namingFile(inputPath, [&] {
+    return trap.at(writeOutput, namingFile(source.path, [&] {
         header.writeTo(output.device(), output.target());
         data.writeTo(output.device(), output.target());
         commitOutput(output);

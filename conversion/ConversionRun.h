@@ -41,8 +41,6 @@ public:
     RunSummary run();
     bool isBusy() const { return m_busy; }
 
-    // Texts longer than this are reported as too large (the reader's positions are 32-bit).
-    void setMaxTextLength(int64_t length) { m_maxTextLength = length; }
     // Up to this many files are converted at once (default 1): their messages reach the host in list
     // order all the same, without pauses and without each file's own progress (FileJobs).
     void setJobs(int jobs) { m_jobs = jobs; }
@@ -92,7 +90,6 @@ private:
     std::unique_ptr<WorkFolders> m_ownWorkFolders;
     int m_fileNumber = 0; // under way
     QString m_inputPath;
-    int64_t m_maxTextLength = maxTextLength;
     int m_jobs = 1;
 };
 

@@ -1,41 +1,36 @@
 #include "ConvertText.h"
 
 #include "FlattenFragment.h"
+#include "FragmentWriter.h"
 #include "JsonCheck.h"
 
-#include "json/JsonReader.h"
-#include "json/JsonWriter.h"
+#include "json/ValueReader.h"
 
-#include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace Main {
 
-std::optional<size_t> convertText(const std::u16string& text, std::u16string_view delimiter, OutputLine& header,
-    OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
+std::optional<TextPlace> convertText(JSON::TextWindow& window, std::u16string_view delimiter, OutputLine& header,
+    OutputLine& data, const Table::ScratchFactory& scratch, const PaceFunction& pace, int64_t paceInterval)
 {
     // Each file starts with the array flag clear, so its lines depend on its own text alone.
-    bool openArray = false;
-
-    JSON::Reader reader(text);
-    int32_t position = 1;
+    FragmentFlattener flattener(
+        delimiter, { header.text(), [&] { header.settle(); } }, { data.text(), [&] { data.settle(); } }, scratch);
+    FragmentWriter writer(flattener, scratch);
+    JSON::ValueReader<FragmentWriter> reader(window, writer);
+    int64_t position = 1;
     int64_t nextPace = pace ? 1 : std::numeric_limits<int64_t>::max();
     const auto keepPace = [&] {
         if (position >= nextPace) {
             pace(position);
-            nextPace = static_cast<int64_t>(position) + paceInterval;
+            nextPace = position + paceInterval;
         }
     };
     if (pace)
         reader.setPacer(paceInterval, pace);
     keepPace();
-    std::u16string fragment;
-    while (auto value = reader.ReadJsonText(position)) {
-        fragment.clear();
-        JSON::WriteJson(*value, fragment);
-        value.reset(); // the fragment says it all now; a long value need not be held twice
-        FlattenFragment(fragment, delimiter, header.text(), data.text(), openArray);
+    while (reader.readValue(position)) {
+        flattener.endFragment();
         header.settle();
         data.settle();
         keepPace();
@@ -44,24 +39,24 @@ std::optional<size_t> convertText(const std::u16string& text, std::u16string_vie
         pace(position);
     header.finish();
     data.finish();
-    if (const auto tooLarge = reader.firstNumberTooLarge())
-        return static_cast<size_t>(*tooLarge - 1);
-    return std::nullopt;
+    return reader.firstNumberTooLargePlace();
 }
 
-QList<FileNote> layOutTwoLines(const std::u16string& text, const JsonCheck& check, const QString& delimiter,
-    OutputLine& header, OutputLine& data, const PaceFunction& pace, int32_t paceInterval)
+QList<FileNote> layOutTwoLines(JSON::TextWindow& window, const JsonCheck& check, const QString& delimiter,
+    OutputLine& header, OutputLine& data, const Table::ScratchFactory& scratch, const PaceFunction& pace,
+    int64_t paceInterval)
 {
     // constData(), unlike utf16(), never reallocates: the delimiter is shared by files converted at once.
     const std::u16string_view delimiterText(
         reinterpret_cast<const char16_t*>(delimiter.constData()), static_cast<size_t>(delimiter.size()));
     header.countDelimiters(delimiterText);
     data.countDelimiters(delimiterText);
-    const std::optional<size_t> tooLarge = convertText(text, delimiterText, header, data, pace, paceInterval);
+    const std::optional<TextPlace> tooLarge
+        = convertText(window, delimiterText, header, data, scratch, pace, paceInterval);
     QList<FileNote> notes = check.notes();
     if (tooLarge) {
         notes << FileNote { FileNote::Kind::NumberLeftOut,
-            QString::fromStdString(TextPlace::of(text, *tooLarge).describe())
+            QString::fromStdString(tooLarge->describe())
                 + QStringLiteral(": a number too large for the two-line layout was left out") };
     }
     // Said of a malformed file too: each true statement is.
@@ -78,7 +73,8 @@ CsvLines convertText(const std::u16string& text, std::u16string_view delimiter)
 {
     OutputLine header;
     OutputLine data;
-    convertText(text, delimiter, header, data);
+    JSON::TextWindow window(text);
+    convertText(window, delimiter, header, data);
     return CsvLines { header.toBytes(), data.toBytes() };
 }
 

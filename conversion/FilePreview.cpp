@@ -113,14 +113,16 @@ QStringList splitLine(const OutputLine& line, const QString& delimiter, qsizetyp
 void previewTwoLines(
     FilePreview& preview, const QString& path, const QString& delimiter, int columns, const PreviewProgress& progress)
 {
+    QFile file;
+    openInputFile(file, path);
     JsonCheck check(systemEncodingIsUtf8);
-    const std::u16string text = readFileText(path, maxTextLength, &check);
+    FileTextSource text(file, path, &check);
+    JSON::TextWindow window(text);
     OutputLine header;
     OutputLine data;
-    // Progress in code units of the text, two bytes each.
-    const auto size = static_cast<uint64_t>(text.size()) * 2;
-    preview.notes = layOutTwoLines(text, check, delimiter, header, data,
-        progress ? [&](int32_t position) { progress(static_cast<uint64_t>(position) * 2, size); } : PaceFunction());
+    const auto size = static_cast<uint64_t>(file.size());
+    preview.notes = layOutTwoLines(window, check, delimiter, header, data, temporaryScratch({}),
+        progress ? [&](int64_t) { progress(text.bytesRead(), size); } : PaceFunction());
     PreviewTable table;
     table.rows << splitLine(header, delimiter, columns, table.cut) << splitLine(data, delimiter, columns, table.cut);
     preview.tables << table;

@@ -17,19 +17,7 @@
 namespace Main {
 namespace {
 
-constexpr qint64 blockSize = 1 << 20;
-constexpr qint64 smallestBlock = 4096;
-
-// Decodes into a buffer that is reused from block to block, then appends: growing the text itself to
-// decode in place would first fill it with zeros.
-void appendDecoded(QStringDecoder& decoder, QByteArrayView bytes, std::vector<QChar>& buffer, std::u16string& text)
-{
-    const auto needed = static_cast<size_t>(decoder.requiredSpace(bytes.size()));
-    if (buffer.size() < needed)
-        buffer.resize(needed);
-    const QChar* end = decoder.appendToBuffer(buffer.data(), bytes);
-    text.append(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<size_t>(end - buffer.data()));
-}
+constexpr size_t blockSize = JSON::TextSource::maxPiece;
 
 } // namespace
 
@@ -74,53 +62,77 @@ std::u16string readFileText(const QString& path, int64_t maxLength, JsonCheck* c
     return readText(file, path, maxLength, check);
 }
 
-std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength, JsonCheck* check)
-{
-    DeviceInput deviceInput(device, name);
+FileTextSource::FileTextSource(QIODevice& device, const QString& name, JsonCheck* check, size_t blockBytes)
+    : m_deviceInput(device, name)
+    , m_input(m_deviceInput)
+    , m_check(check)
+    , m_blockBytes(std::clamp<size_t>(blockBytes, 1, maxPiece))
     // UTF-16 comes as UTF-8, which the check reads too.
-    Table::Utf8Input input(deviceInput);
-    const QStringDecoder::Encoding encoding
-        = input.encoding() == Table::TextEncoding::Utf8 ? QStringDecoder::System : QStringDecoder::Utf8;
-    // Decoding block by block keeps only one block of bytes in memory beside the text. Each run of bytes
-    // is decoded on its own: only the first may start with a byte-order mark to drop.
-    QStringDecoder firstDecoder(encoding, QStringDecoder::Flag::Stateless);
-    QStringDecoder laterDecoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QStringDecoder* decoder = &firstDecoder;
-    std::u16string text;
-    // A file of known size is read in blocks no larger than it (and one more byte, to see its end): a
-    // batch of small files then never asks for megabytes it does not use.
-    const qint64 knownSize = device.isSequential() ? 0 : device.size();
-    const qint64 block = knownSize > 0 ? std::clamp<qint64>(knownSize + 1, smallestBlock, blockSize) : blockSize;
-    // Room for the whole text (when its size is known), plus the most one block can need, so the text
-    // never moves while it grows.
-    text.reserve(static_cast<size_t>(std::min<qint64>(knownSize, maxLength) + laterDecoder.requiredSpace(block)));
-    QByteArray bytes;
-    std::vector<QChar> decoded;
-    qsizetype held = 0; // bytes at the front of `bytes` left over from the last block
-    for (;;) {
-        bytes.resize(held + block);
-        const auto got = static_cast<qsizetype>(input.read(bytes.data() + held, static_cast<size_t>(block)));
-        const qsizetype size = held + got;
-        const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(bytes.constData(), size));
+    , m_firstDecoder(m_input.encoding() == Table::TextEncoding::Utf8 ? QStringDecoder::System : QStringDecoder::Utf8,
+          QStringDecoder::Flag::Stateless)
+    // Each run of bytes is decoded on its own: only the first may start with a byte-order mark to drop.
+    , m_laterDecoder(m_input.encoding() == Table::TextEncoding::Utf8 ? QStringDecoder::System : QStringDecoder::Utf8,
+          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+    , m_decoder(&m_firstDecoder)
+{
+}
+
+size_t FileTextSource::readPiece(char16_t* out, TextPlace& start)
+{
+    // A block of bytes never decodes to more code units than it has bytes.
+    while (!m_ended) {
+        const auto wanted = static_cast<qsizetype>(std::max<size_t>(m_blockBytes - std::min<size_t>(m_blockBytes, static_cast<size_t>(m_held)), 1));
+        m_bytes.resize(m_held + wanted);
+        const auto got = static_cast<qsizetype>(m_input.read(m_bytes.data() + m_held, static_cast<size_t>(wanted)));
+        const qsizetype size = m_held + got;
+        const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(m_bytes.constData(), size));
+        size_t length = 0;
         if (cut > 0) {
-            if (check)
-                check->take(std::string_view(bytes.constData(), static_cast<size_t>(cut)));
-            appendDecoded(*decoder, QByteArrayView(bytes.constData(), cut), decoded, text);
-            decoder = &laterDecoder;
-            if (static_cast<int64_t>(text.size()) > maxLength)
-                throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(name));
+            if (m_check)
+                m_check->take(std::string_view(m_bytes.constData(), static_cast<size_t>(cut)));
+            const auto needed = static_cast<size_t>(m_decoder->requiredSpace(cut));
+            if (m_decoded.size() < needed)
+                m_decoded.resize(needed);
+            const QChar* end = m_decoder->appendToBuffer(m_decoded.data(), QByteArrayView(m_bytes.constData(), cut));
+            m_decoder = &m_laterDecoder;
+            length = static_cast<size_t>(end - m_decoded.data());
+            std::memcpy(out, m_decoded.data(), length * sizeof(char16_t));
         }
-        held = size - cut;
-        std::memmove(bytes.data(), bytes.constData() + cut, static_cast<size_t>(held));
+        m_held = size - cut;
+        std::memmove(m_bytes.data(), m_bytes.constData() + cut, static_cast<size_t>(m_held));
         if (got == 0) {
-            if (check) {
-                check->finish();
-                if (const auto& bad = input.firstBadUnit())
-                    check->noteBadUtf16(*bad);
+            m_ended = true;
+            if (m_check) {
+                m_check->finish();
+                if (const auto& bad = m_input.firstBadUnit())
+                    m_check->noteBadUtf16(*bad);
             }
-            return text;
+        }
+        if (length > 0) {
+            ++m_pieces;
+            start = m_place;
+            m_place.advance(std::u16string_view(out, length));
+            return length;
         }
     }
+    return 0;
+}
+
+std::u16string readText(QIODevice& device, const QString& name, int64_t maxLength, JsonCheck* check)
+{
+    FileTextSource source(device, name, check, blockSize);
+    std::u16string text;
+    // Room for the whole text when its size is known, so that it never moves while it grows.
+    if (!device.isSequential())
+        text.reserve(static_cast<size_t>(std::min<qint64>(device.size(), maxLength)));
+    std::vector<char16_t> piece(FileTextSource::maxPiece);
+    TextPlace place;
+    while (const size_t length = source.readPiece(piece.data(), place)) {
+        text.append(piece.data(), length);
+        if (static_cast<int64_t>(text.size()) > maxLength)
+            throw FileError(QStringLiteral("Cannot convert \"%1\": the file is too large").arg(name));
+    }
+    return text;
 }
 
 int64_t pieceCount(int64_t length)

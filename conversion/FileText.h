@@ -1,7 +1,14 @@
 #pragma once
 
+#include "TableDevices.h"
+
+#include "json/TextWindow.h"
+#include "table/TextEncoding.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 class QFile;
 class QIODevice;
@@ -23,10 +30,41 @@ inline constexpr bool systemEncodingIsUtf8 = false;
 inline constexpr bool systemEncodingIsUtf8 = true;
 #endif
 
-// The largest text the JSON reader can address with its 32-bit positions.
+// The largest text the JSON module's whole-text reader can address with its 32-bit positions.
 inline constexpr int64_t maxTextLength = std::numeric_limits<int32_t>::max();
 
 class JsonCheck;
+
+// The text of a file or stream a piece at a time: decoded with the system's encoding, or as UTF-16 after
+// a UTF-16 byte-order mark (a leading byte-order mark is dropped, invalid byte sequences become U+FFFD),
+// from blocks of at most `blockBytes` bytes, each cut between characters. `check`, when given, is handed
+// the bytes as UTF-8 as they are read, and finished at the end. Messages call the input `name`. Throws
+// FileError when the input cannot be read.
+class FileTextSource : public JSON::TextSource
+{
+public:
+    FileTextSource(QIODevice& device, const QString& name, JsonCheck* check = nullptr, size_t blockBytes = maxPiece);
+    size_t readPiece(char16_t* out, TextPlace& start) override;
+    // How many bytes of the input were read so far.
+    uint64_t bytesRead() const { return m_input.bytesRead(); }
+    // How many pieces were given so far.
+    uint64_t piecesRead() const { return m_pieces; }
+
+private:
+    DeviceInput m_deviceInput;
+    Table::Utf8Input m_input;
+    JsonCheck* m_check;
+    size_t m_blockBytes;
+    QStringDecoder m_firstDecoder;
+    QStringDecoder m_laterDecoder;
+    QStringDecoder* m_decoder;
+    QByteArray m_bytes;
+    qsizetype m_held = 0; // bytes at the front of m_bytes left over from the last block
+    std::vector<QChar> m_decoded;
+    TextPlace m_place; // where the next piece starts
+    bool m_ended = false;
+    uint64_t m_pieces = 0;
+};
 
 // The whole text of a file, decoded with the system's encoding, or as UTF-16 after a UTF-16 byte-order
 // mark (a leading byte-order mark is dropped, invalid byte sequences become U+FFFD). Throws FileError when the file

@@ -28,16 +28,94 @@ constexpr CharSet keySet(u"\"{[]");
 // A piece of a part without its brackets, cleaned of the value set: the two sets together.
 constexpr CharSet valueAndBracketSet(u"\"{}[]");
 
-// What decides how a part is flattened, noted while the part's end is looked for.
-struct PartShape
-{
-    size_t braces = 0; // opening braces
-    size_t commas = 0;
-    bool closesArray = false; // holds a "]"
-    bool onlyBrackets = true; // empty once its brackets are removed
+constexpr size_t settleLength = 32768;
 
-    void note(char16_t c)
+void settleIfLong(FlattenedLine& line)
+{
+    if (line.settle && line.text.size() >= settleLength)
+        line.settle();
+}
+
+// Writes one field as its text comes: the text without the characters of `removed`, trimmed of spaces at
+// both ends. Trimming after removal keeps what lies between the first and the last character that is
+// neither removed nor a space, so spaces are written only once a character follows them.
+class FieldWriter
+{
+public:
+    FieldWriter(FlattenedLine& line, const CharSet& removed)
+        : m_line(line)
+        , m_removed(removed)
     {
+    }
+
+    void take(std::u16string_view text)
+    {
+        // A few spaces between characters are written in place; a long run of them on its own.
+        constexpr uint64_t fewSpaces = 64;
+        while (!text.empty()) {
+            const uint64_t carried = m_spaces;
+            char16_t* const begin = m_line.text.reserveMore(text.size() + std::min(carried, fewSpaces));
+            char16_t* out = begin;
+            size_t i = 0;
+            for (; i < text.size(); ++i) {
+                const char16_t c = text[i];
+                if (c == u' ') {
+                    m_spaces += m_written > 0 ? 1 : 0;
+                } else if (!m_removed.has(c)) {
+                    if (m_spaces > 0) {
+                        if (m_spaces > fewSpaces || carried > fewSpaces)
+                            break;
+                        out = std::fill_n(out, m_spaces, u' ');
+                        m_written += m_spaces;
+                        m_spaces = 0;
+                    }
+                    *out++ = c;
+                    ++m_written;
+                }
+            }
+            m_line.text.setEnd(out);
+            text.remove_prefix(i);
+            if (!text.empty())
+                writeSpaces();
+        }
+        settleIfLong(m_line);
+    }
+
+    void reset()
+    {
+        m_written = 0;
+        m_spaces = 0;
+    }
+
+    // Ends the field; returns its length, without the delimiter the caller writes.
+    uint64_t finish() const { return m_written; }
+
+private:
+    // Spaces between characters of the field, however many there are.
+    void writeSpaces()
+    {
+        while (m_spaces > 0) {
+            const auto count = static_cast<size_t>(std::min<uint64_t>(m_spaces, settleLength));
+            char16_t* out = m_line.text.reserveMore(count);
+            std::fill_n(out, count, u' ');
+            m_line.text.setEnd(out + count);
+            m_written += count;
+            m_spaces -= count;
+            settleIfLong(m_line);
+        }
+    }
+
+    FlattenedLine& m_line;
+    const CharSet& m_removed;
+    uint64_t m_written = 0;
+    uint64_t m_spaces = 0;
+};
+
+} // namespace
+
+void FragmentFlattener::PartShape::note(std::u16string_view text)
+{
+    for (const char16_t c : text) {
         switch (c) {
         case u'{':
             ++braces;
@@ -57,141 +135,142 @@ struct PartShape
             break;
         }
     }
-
-    // How many pieces the part gives once its brackets are removed. Removing brackets neither makes nor
-    // breaks commas, so the part itself can be split, and its pieces cleaned of brackets as well.
-    size_t restPieceCount() const { return onlyBrackets ? 0 : commas + 1; }
-};
-
-// Appends `text` without the characters of `removed`, trimmed of spaces at both ends, then the delimiter.
-// Trimming after removal keeps what lies between the first and the last character that is neither
-// removed nor a space. Returns the length of the cleaned text.
-size_t appendField(TextLine& line, std::u16string_view text, const CharSet& removed, std::u16string_view delimiter)
-{
-    size_t first = 0;
-    size_t end = text.size();
-    while (first < end && (text[first] == u' ' || removed.has(text[first])))
-        ++first;
-    while (end > first && (text[end - 1] == u' ' || removed.has(text[end - 1])))
-        --end;
-    char16_t* const begin = line.reserveMore(end - first + delimiter.size());
-    char16_t* out = begin;
-    for (size_t i = first; i < end; ++i) {
-        *out = text[i];
-        out += !removed.has(text[i]);
-    }
-    const auto length = static_cast<size_t>(out - begin);
-    for (char16_t c : delimiter)
-        *out++ = c;
-    line.setEnd(out);
-    return length;
 }
 
-// Calls `visit` for every stretch of `text` between separators; an empty text has none.
-template <typename Visit> void forEachPiece(std::u16string_view text, char16_t separator, Visit visit)
+FragmentFlattener::FragmentFlattener(std::u16string_view delimiter, FlattenedLine header, FlattenedLine data,
+    Table::ScratchFactory scratch, bool openArray)
+    : m_delimiter(delimiter)
+    , m_header(std::move(header))
+    , m_data(std::move(data))
+    , m_openArray(openArray)
+    , m_part(std::move(scratch))
+{
+}
+
+void FragmentFlattener::append(std::u16string_view text)
 {
     if (text.empty())
         return;
-    size_t start = 0;
+    m_inFragment = true;
     for (;;) {
-        const size_t end = text.find(separator, start);
-        visit(text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
-        if (end == std::u16string_view::npos)
+        const size_t colon = text.find(u':');
+        addToPart(text.substr(0, colon));
+        if (colon == std::u16string_view::npos)
             return;
-        start = end + 1;
+        flattenPart();
+        text.remove_prefix(colon + 1);
     }
+}
+
+void FragmentFlattener::endFragment()
+{
+    // Every part between colons, the last one too, even when empty; an empty text has none.
+    if (m_inFragment)
+        flattenPart();
+    m_inFragment = false;
+}
+
+void FragmentFlattener::addToPart(std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    if (m_part.empty())
+        m_partStart = text.front();
+    m_shape.note(text);
+    m_part.append(text);
+}
+
+void FragmentFlattener::flattenPart()
+{
+    if (!m_part.empty() && m_partStart == u'{')
+        flattenObjectPart();
+    else if (!m_part.empty() && m_partStart == u'[')
+        flattenArrayPart();
+    else
+        flattenOtherPart();
+    m_part.clear();
+    m_shape = PartShape {};
 }
 
 // Every piece of the part without its brackets, cleaned of the value set, goes to the data line.
-void appendRestPieces(
-    std::u16string_view part, const PartShape& shape, std::u16string_view delimiter, TextLine& dataLine)
+void FragmentFlattener::appendRestPieces()
 {
-    if (shape.restPieceCount() == 0)
+    if (m_shape.restPieceCount() == 0)
         return;
-    forEachPiece(
-        part, u',', [&](std::u16string_view piece) { appendField(dataLine, piece, valueAndBracketSet, delimiter); });
+    FieldWriter piece(m_data, valueAndBracketSet);
+    m_part.forEachStretch([&](std::u16string_view stretch) {
+        for (;;) {
+            const size_t comma = stretch.find(u',');
+            piece.take(stretch.substr(0, comma));
+            if (comma == std::u16string_view::npos)
+                return;
+            m_data.text.append(m_delimiter);
+            piece.reset();
+            stretch.remove_prefix(comma + 1);
+        }
+    });
+    m_data.text.append(m_delimiter);
+    settleIfLong(m_data);
 }
 
 // The part's name goes to the header line once for every opening brace in it.
-void appendNamePerBrace(
-    std::u16string_view part, const PartShape& shape, std::u16string_view delimiter, TextLine& headerLine)
+void FragmentFlattener::appendNamePerBrace()
 {
-    const size_t braces = shape.braces;
-    if (braces == 0)
-        return;
-    const size_t start = headerLine.size();
-    appendField(headerLine, part, keySet, delimiter);
-    const size_t fieldLength = headerLine.size() - start;
-    for (size_t i = 1; i < braces; ++i)
-        headerLine.appendOwn(start, fieldLength);
+    for (size_t i = 0; i < m_shape.braces; ++i) {
+        FieldWriter name(m_header, keySet);
+        m_part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+        m_header.text.append(m_delimiter);
+        settleIfLong(m_header);
+    }
 }
 
 // A part opening an object: a name alone goes to the header line, several values to the data line.
-void flattenObjectPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-    TextLine& headerLine, TextLine& dataLine)
+void FragmentFlattener::flattenObjectPart()
 {
-    if (shape.restPieceCount() >= 2) {
-        appendRestPieces(part, shape, delimiter, dataLine);
+    if (m_shape.restPieceCount() >= 2) {
+        appendRestPieces();
         return;
     }
-    const size_t start = headerLine.size();
-    if (appendField(headerLine, part, valueSet, delimiter) == 0) {
-        // No name: an empty field of the data line instead.
-        headerLine.truncate(start);
-        dataLine.append(delimiter);
-    }
+    FieldWriter name(m_header, valueSet);
+    m_part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+    // No name: an empty field of the data line instead.
+    (name.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
 }
 
-// A part opening an array: its items go to the data line, and it leaves the array open unless it
-// holds a closing bracket.
-void flattenArrayPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-    TextLine& headerLine, TextLine& dataLine, bool& openArray)
+// A part opening an array: its items go to the data line, and it leaves the array open unless it holds a
+// closing bracket.
+void FragmentFlattener::flattenArrayPart()
 {
-    appendNamePerBrace(part, shape, delimiter, headerLine);
-    appendRestPieces(part, shape, delimiter, dataLine);
-    openArray = !shape.closesArray;
+    appendNamePerBrace();
+    appendRestPieces();
+    m_openArray = !m_shape.closesArray;
 }
 
-// Any other part: the rest of an open array when one is open and the part holds several items,
-// otherwise one value.
-void flattenOtherPart(std::u16string_view part, const PartShape& shape, std::u16string_view delimiter,
-    TextLine& headerLine, TextLine& dataLine, bool& openArray)
+// Any other part: the rest of an open array when one is open and the part holds several items, otherwise
+// one value.
+void FragmentFlattener::flattenOtherPart()
 {
-    appendNamePerBrace(part, shape, delimiter, headerLine);
-    if (!openArray) {
-        appendField(dataLine, part, wideValueSet, delimiter);
+    appendNamePerBrace();
+    if (!m_openArray) {
+        FieldWriter value(m_data, wideValueSet);
+        m_part.forEachStretch([&](std::u16string_view stretch) { value.take(stretch); });
+        m_data.text.append(m_delimiter);
+        settleIfLong(m_data);
         return;
     }
-    if (shape.restPieceCount() >= 2) {
-        appendRestPieces(part, shape, delimiter, dataLine);
-        openArray = !shape.closesArray;
+    if (m_shape.restPieceCount() >= 2) {
+        appendRestPieces();
+        m_openArray = !m_shape.closesArray;
     }
 }
-
-} // namespace
 
 void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, TextLine& sHeaderLine,
     TextLine& sDataLine, bool& bOpenArray)
 {
-    // The parts between colons, in order; an empty fragment has none.
-    for (size_t start = 0; start < sFragment.size();) {
-        PartShape shape;
-        size_t end = start;
-        for (; end < sFragment.size() && sFragment[end] != u':'; ++end)
-            shape.note(sFragment[end]);
-        const std::u16string_view part = sFragment.substr(start, end - start);
-        if (!part.empty() && part.front() == u'{')
-            flattenObjectPart(part, shape, sDelimiter, sHeaderLine, sDataLine);
-        else if (!part.empty() && part.front() == u'[')
-            flattenArrayPart(part, shape, sDelimiter, sHeaderLine, sDataLine, bOpenArray);
-        else
-            flattenOtherPart(part, shape, sDelimiter, sHeaderLine, sDataLine, bOpenArray);
-        if (end == sFragment.size())
-            break;
-        start = end + 1;
-        if (start == sFragment.size()) // a colon at the very end leaves one empty part
-            flattenOtherPart({}, PartShape {}, sDelimiter, sHeaderLine, sDataLine, bOpenArray);
-    }
+    FragmentFlattener flattener(sDelimiter, { sHeaderLine }, { sDataLine }, {}, bOpenArray);
+    flattener.append(sFragment);
+    flattener.endFragment();
+    bOpenArray = flattener.openArray();
 }
 
 } // namespace Main

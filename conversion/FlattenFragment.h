@@ -1,15 +1,74 @@
 #pragma once
 
+#include "HeldText.h"
 #include "TextLine.h"
 
+#include <functional>
 #include <string_view>
 
 namespace Main {
 
-// Cuts the compact JSON text of one value apart at colons and commas: member names are appended to
-// the header line, values to the data line, every field followed by the delimiter. A text heuristic,
-// not a tree walk; `openArray` carries an array left open from one fragment to the next.
-// Never fails: every text gives a result.
+// A line the flattening appends fields to. `settle`, when given, is called whenever the line has grown
+// long, to move what it holds on (see OutputLine::settle).
+struct FlattenedLine
+{
+    TextLine& text;
+    std::function<void()> settle = {};
+};
+
+// Cuts the compact JSON text of values apart at colons and commas, as the text comes: member names are
+// appended to the header line, values to the data line, every field followed by the delimiter. A text
+// heuristic, not a tree walk: each part between two colons is flattened by what it holds, so a part is
+// held until its colon comes (in a scratch file once it is long). An array left open by one value's text
+// stays open for the next. Never fails on any text; throws FileError when a long part cannot be held.
+class FragmentFlattener
+{
+public:
+    FragmentFlattener(std::u16string_view delimiter, FlattenedLine header, FlattenedLine data,
+        Table::ScratchFactory scratch = {}, bool openArray = false);
+
+    // The text of one value goes on with `text`.
+    void append(std::u16string_view text);
+    // The value's text has ended.
+    void endFragment();
+
+    bool openArray() const { return m_openArray; }
+
+    // What decides how a part is flattened, noted as the part comes.
+    struct PartShape
+    {
+        size_t braces = 0; // opening braces
+        size_t commas = 0;
+        bool closesArray = false; // holds a "]"
+        bool onlyBrackets = true; // empty once its brackets are removed
+
+        void note(std::u16string_view text);
+        // How many pieces the part gives once its brackets are removed. Removing brackets neither makes
+        // nor breaks commas, so the part itself can be split, and its pieces cleaned of brackets as well.
+        size_t restPieceCount() const { return onlyBrackets ? 0 : commas + 1; }
+    };
+
+private:
+    void addToPart(std::u16string_view text);
+    void flattenPart();
+    void flattenObjectPart();
+    void flattenArrayPart();
+    void flattenOtherPart();
+    void appendRestPieces();
+    void appendNamePerBrace();
+
+    std::u16string m_delimiter;
+    FlattenedLine m_header;
+    FlattenedLine m_data;
+    bool m_openArray;
+    bool m_inFragment = false;
+    HeldText m_part;
+    char16_t m_partStart = 0;
+    PartShape m_shape;
+};
+
+// Flattens the whole compact JSON text of one value (see FragmentFlattener); `openArray` carries an
+// array left open from one fragment to the next.
 void FlattenFragment(std::u16string_view sFragment, std::u16string_view sDelimiter, TextLine& sHeaderLine,
     TextLine& sDataLine, bool& bOpenArray);
 

@@ -1,5 +1,6 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <array>
 
 namespace JSON {
@@ -29,40 +30,9 @@ const char16_t* shortEscape(char16_t c)
     }
 }
 
-// Printable ASCII other than the three characters with short escapes.
-constexpr auto plainTable = [] {
-    std::array<bool, 128> table {};
-    for (char16_t c = 0x20; c <= 0x7E; ++c)
-        table[c] = c != u'"' && c != u'\\' && c != u'/';
-    return table;
-}();
-
-bool isPlain(char16_t c)
-{
-    return c < 128 && plainTable[c];
-}
-
 void appendEscaped(std::u16string_view text, std::u16string& out)
 {
-    static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t run = i;
-        while (run < text.size() && isPlain(text[run]))
-            ++run;
-        out.append(text.substr(i, run - i));
-        if (run == text.size())
-            break;
-        const char16_t c = text[run];
-        if (const char16_t* escape = shortEscape(c)) {
-            out.append(escape);
-        } else {
-            const char16_t unicode[] = { u'\\', u'u', hexDigits[(c >> 12) & 0xF], hexDigits[(c >> 8) & 0xF],
-                hexDigits[(c >> 4) & 0xF], hexDigits[c & 0xF] };
-            out.append(std::u16string_view(unicode, 6));
-        }
-        i = run + 1;
-    }
+    writeEscaped(text, [&](std::u16string_view run) { out.append(run); });
 }
 
 void appendValue(const JsonValue& value, std::u16string& out)
@@ -135,5 +105,23 @@ std::u16string EscapeText(std::u16string_view text)
     appendEscaped(text, out);
     return out;
 }
+
+namespace escaping {
+
+size_t escape(char16_t c, char16_t* out)
+{
+    if (const char16_t* escape = shortEscape(c)) {
+        out[0] = escape[0];
+        out[1] = escape[1];
+        return 2;
+    }
+    static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
+    const char16_t unicode[] = { u'\\', u'u', hexDigits[(c >> 12) & 0xF], hexDigits[(c >> 8) & 0xF],
+        hexDigits[(c >> 4) & 0xF], hexDigits[c & 0xF] };
+    std::copy_n(unicode, 6, out);
+    return 6;
+}
+
+} // namespace escaping
 
 } // namespace JSON

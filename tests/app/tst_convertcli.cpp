@@ -464,9 +464,10 @@ void TestConvertCli::outOfMemoryNamesTheFile()
 #elif defined(ZENTAVO_SANITIZER_SHADOW)
     QSKIP("the sanitizer reserves more address space than the limit allows");
 #else
-    // The text of the first file alone needs more memory than the process may have; the second is small.
+    // A number is held whole: the first file's alone needs more memory than the process may have; the
+    // second is small.
     constexpr rlim_t memory = 192 << 20;
-    write("huge.json", "{\"a\":\"" + QByteArray(memory / 2, 'x') + "\"}");
+    write("huge.json", "{\"a\":" + QByteArray(memory / 2, '1') + "}");
     write("small.json", R"({"b":2})");
     const Outcome outcome = convert({ "huge.json", "small.json" }, [memory] {
         const rlimit limit { memory, memory };

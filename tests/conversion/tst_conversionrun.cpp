@@ -88,7 +88,6 @@ private slots:
     void failedWriteLeavesEarlierFile();
     void fullDiskLeavesEarlierFile_data();
     void fullDiskLeavesEarlierFile();
-    void tooLargeTextIsSkipped();
     void writesTables_data();
     void writesTables();
     void tableNeedsAUsableDelimiter_data();
@@ -265,7 +264,9 @@ void TestConversionRun::largeFileConvertsWhole()
     ConversionRun run(m_host);
     QCOMPARE(run.run().converted, 1);
     QCOMPARE(readBytes(path("large.csv")), header + "\r\n" + data + "\r\n");
-    QCOMPARE(m_host.progress, QList<double>({ 100, 25, 50, 75, 100, 0 }));
+    // Progress by the bytes read, a piece of 65,536 at a time.
+    const auto size = static_cast<double>(text.size());
+    QCOMPARE(m_host.progress, QList<double>({ 100, 6553600 / size, 13107200 / size, 19660800 / size, 100, 0 }));
     QCOMPARE(m_host.yields, 1 + 4 + 2); // the file's start, its pieces, its commit, the run's end
 }
 
@@ -411,21 +412,6 @@ void TestConversionRun::fullDiskLeavesEarlierFile()
 #else
     QSKIP("the file size limit is a Unix facility");
 #endif
-}
-
-void TestConversionRun::tooLargeTextIsSkipped()
-{
-    m_host.items << write("big.json", R"({"a":"0123456789"})") << write("small.json", "{}");
-    ConversionRun run(m_host);
-    run.setMaxTextLength(10);
-    const RunSummary summary = run.run();
-    QCOMPARE(summary.failed, 1);
-    QCOMPARE(summary.converted, 1);
-    QCOMPARE(errorTexts(m_host),
-        QStringList(
-            { "Main.ReadFileToStringFSO 1: Cannot convert \"" + path("big.json") + "\": the file is too large" }));
-    QVERIFY(!QFile::exists(path("big.csv")));
-    QCOMPARE(readBytes(path("small.csv")), QByteArray("\r\n,\r\n"));
 }
 
 void TestConversionRun::writesTables_data()

@@ -179,14 +179,15 @@ void TestFlattenFragment::pacesLongTexts()
     while (text.size() < 300000)
         text += u"12345,";
     text += u"1]";
-    QList<int32_t> positions;
+    QList<int64_t> positions;
     OutputLine header;
     OutputLine data;
+    JSON::TextWindow window(text);
     convertText(
-        text, u",", header, data, [&](int32_t position) { positions << position; }, 65536);
+        window, u",", header, data, {}, [&](int64_t position) { positions << position; }, 65536);
     QVERIFY(data.toBytes().size() > 300000);
     QCOMPARE(positions.first(), 1);
-    QCOMPARE(positions.last(), static_cast<int32_t>(text.size()) + 1);
+    QCOMPARE(positions.last(), static_cast<int64_t>(text.size()) + 1);
     for (qsizetype i = 1; i < positions.size(); ++i)
         QVERIFY2(positions[i] - positions[i - 1] <= 65536 + 8, qPrintable(QString::number(positions[i])));
 }
