@@ -3,8 +3,8 @@
 #include "ConversionHost.h"
 #include "OutputLine.h"
 
-#include "json/TextWindow.h"
 #include "table/TableStreams.h"
+#include "json/TextWindow.h"
 
 #include <QByteArray>
 #include <QList>

@@ -81,7 +81,8 @@ size_t FileTextSource::readPiece(char16_t* out, TextPlace& start)
 {
     // A block of bytes never decodes to more code units than it has bytes.
     while (!m_ended) {
-        const auto wanted = static_cast<qsizetype>(std::max<size_t>(m_blockBytes - std::min<size_t>(m_blockBytes, static_cast<size_t>(m_held)), 1));
+        const auto wanted = static_cast<qsizetype>(
+            std::max<size_t>(m_blockBytes - std::min<size_t>(m_blockBytes, static_cast<size_t>(m_held)), 1));
         m_bytes.resize(m_held + wanted);
         const auto got = static_cast<qsizetype>(m_input.read(m_bytes.data() + m_held, static_cast<size_t>(wanted)));
         const qsizetype size = m_held + got;

@@ -2,8 +2,8 @@
 
 #include "TableDevices.h"
 
-#include "json/TextWindow.h"
 #include "table/TextEncoding.h"
+#include "json/TextWindow.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

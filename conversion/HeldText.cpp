@@ -32,7 +32,8 @@ void HeldText::spill()
 {
     if (!m_spill)
         m_spill = m_scratch();
-    m_spill->write(std::string_view(reinterpret_cast<const char*>(m_memory.data()), m_memory.size() * sizeof(char16_t)));
+    m_spill->write(
+        std::string_view(reinterpret_cast<const char*>(m_memory.data()), m_memory.size() * sizeof(char16_t)));
     m_memory.clear();
 }
 

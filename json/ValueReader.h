@@ -142,10 +142,10 @@ private:
     }
     bool extend()
     {
-        if (!m_window.extend(m_holdFrom ? *m_holdFrom : m_pos))
-            return false;
+        // The window may move what it holds even when the text has ended.
+        const bool extended = m_window.extend(m_holdFrom ? *m_holdFrom : m_pos);
         refresh();
-        return true;
+        return extended;
     }
     void refresh()
     {

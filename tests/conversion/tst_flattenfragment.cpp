@@ -1,9 +1,12 @@
 #include "TextHelpers.h"
 
 #include "conversion/ConvertText.h"
+#include "conversion/FileText.h"
 #include "conversion/FlattenFragment.h"
 #include "conversion/OutputLine.h"
+#include "conversion/TableDevices.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace Main;
@@ -31,6 +34,28 @@ QString lineText(const QByteArray& encoded)
     return QString::fromUtf8(encoded.chopped(2));
 }
 
+struct BlockLines
+{
+    CsvLines lines;
+    std::optional<TextPlace> numberTooLarge;
+};
+
+// The lines of a text read as a file is, in blocks of `blockBytes` bytes, long parts waiting in scratch
+// files that hold `heldLength` code units in memory.
+BlockLines convertInBlocks(const QString& text, const QString& delimiter, size_t blockBytes)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    FileTextSource source(buffer, QStringLiteral("blocks"), nullptr, blockBytes);
+    JSON::TextWindow window(source);
+    OutputLine header;
+    OutputLine data;
+    const std::u16string delimiterText = u16(delimiter);
+    const auto place = convertText(window, delimiterText, header, data, temporaryScratch({}));
+    return { { header.toBytes(), data.toBytes() }, place };
+}
+
 } // namespace
 
 class TestFlattenFragment : public QObject
@@ -44,6 +69,7 @@ private slots:
     void flattensFragments();
     void openArrayCarriesOverAndEnds();
     void pacesLongTexts();
+    void longTextsWaitInScratchFiles();
 };
 
 void TestFlattenFragment::convertsWholeTexts_data()
@@ -88,6 +114,12 @@ void TestFlattenFragment::convertsWholeTexts_data()
             { QString::fromUtf8("café") }, { "caf\\u00E9" } },
         { "delimiter inside a value", R"({"a":"x,y;z","b":1})", { "a", "b" }, { "x,y;z", "1" } },
         { "members without commas", R"({"a":1 "b":2})", { "a" }, { "1,b", "2" } },
+        { "a name met twice ends its object", R"({"a":1 "a":2 "b":3})", { "a", "b" }, { "1", "3", "" } },
+        { "a number too large is left out", "{\"a\":1}\n  {\"b\":99999999999999999999999999999999,\"c\":2}",
+            { "a", "c" }, { "1", "", "2" } },
+        { "characters beyond U+FFFF", QString::fromUtf8("{\"\xF0\x9F\x98\x80\":\"\xF0\x9F\x98\x80x\"}"),
+            { QString::fromUtf8("\xF0\x9F\x98\x80") }, { "\\uD83D\\uDE00x" } },
+        { "comments and a cut-off string", "/* c */ {\"a\" : // note\n \"x\\u00", { "a" }, { "x\\u0000" } },
     };
     for (const QString& delimiter : { QStringLiteral(","), QStringLiteral(", "), QStringLiteral(" | "), QString() }) {
         for (const Example& example : examples) {
@@ -106,6 +138,22 @@ void TestFlattenFragment::convertsWholeTexts()
     const CsvLines lines = convertText(u16(text), u16(delimiter));
     QCOMPARE(lineText(lines.header), joinFields(headerFields, delimiter));
     QCOMPARE(lineText(lines.data), joinFields(dataFields, delimiter));
+    // Read as a file is, in blocks however small, the same bytes; a number left out is placed alike.
+    const std::u16string wholeText = u16(text);
+    JSON::TextWindow whole(wholeText);
+    OutputLine header;
+    OutputLine data;
+    const std::u16string delimiterText = u16(delimiter);
+    const std::optional<TextPlace> place = convertText(whole, delimiterText, header, data);
+    for (const size_t blockBytes : { size_t(3), size_t(16), size_t(65536) }) {
+        const BlockLines inBlocks = convertInBlocks(text, delimiter, blockBytes);
+        QCOMPARE(inBlocks.lines.header, lines.header);
+        QCOMPARE(inBlocks.lines.data, lines.data);
+        QCOMPARE(inBlocks.numberTooLarge.has_value(), place.has_value());
+        if (place)
+            QCOMPARE(
+                QString::fromStdString(inBlocks.numberTooLarge->describe()), QString::fromStdString(place->describe()));
+    }
 }
 
 void TestFlattenFragment::flattensFragments_data()
@@ -190,6 +238,26 @@ void TestFlattenFragment::pacesLongTexts()
     QCOMPARE(positions.last(), static_cast<int64_t>(text.size()) + 1);
     for (qsizetype i = 1; i < positions.size(); ++i)
         QVERIFY2(positions[i] - positions[i - 1] <= 65536 + 8, qPrintable(QString::number(positions[i])));
+}
+
+void TestFlattenFragment::longTextsWaitInScratchFiles()
+{
+    // A name, a string and an array each longer than memory holds of a part (a million code units): they
+    // go on in scratch files and come back whole, in order.
+    const QString name = QString(1200000, QLatin1Char('n')) + QStringLiteral("{x]");
+    QString value;
+    for (int i = 0; i < 150000; ++i)
+        value += QStringLiteral("ab cd, \\\"e ");
+    QString numbers;
+    for (int i = 0; i < 300000; ++i)
+        numbers += QString::number(i) + QLatin1Char(',');
+    const QString text = "{\"" + name + "\":\"" + value + "\"}\n{\"k\":[" + numbers + "7]}";
+    const CsvLines whole = convertText(u16(text), u",");
+    const BlockLines inBlocks = convertInBlocks(text, QStringLiteral(","), 65536);
+    QVERIFY(whole.header.startsWith(QString(1200000, QLatin1Char('n')).toUtf8() + "x],"));
+    QVERIFY(whole.data.size() > 1500000 + 1800000);
+    QVERIFY(whole.header == inBlocks.lines.header);
+    QVERIFY(whole.data == inBlocks.lines.data);
 }
 
 QTEST_GUILESS_MAIN(TestFlattenFragment)
