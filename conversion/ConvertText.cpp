@@ -30,7 +30,7 @@ std::optional<TextPlace> convertText(JSON::TextWindow& window, std::u16string_vi
         reader.setPacer(paceInterval, pace);
     keepPace();
     while (reader.readValue(position)) {
-        flattener.endFragment();
+        writer.endValue();
         header.settle();
         data.settle();
         keepPace();

@@ -75,6 +75,8 @@ FileTextSource::FileTextSource(QIODevice& device, const QString& name, JsonCheck
           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
     , m_decoder(&m_firstDecoder)
 {
+    if (m_check)
+        m_checkAlongside.emplace(*m_check);
 }
 
 size_t FileTextSource::readPiece(char16_t* out, TextPlace& start)
@@ -89,8 +91,8 @@ size_t FileTextSource::readPiece(char16_t* out, TextPlace& start)
         const qsizetype cut = got == 0 ? size : decodableLength(QByteArrayView(m_bytes.constData(), size));
         size_t length = 0;
         if (cut > 0) {
-            if (m_check)
-                m_check->take(std::string_view(m_bytes.constData(), static_cast<size_t>(cut)));
+            if (m_checkAlongside)
+                m_checkAlongside->take(std::string_view(m_bytes.constData(), static_cast<size_t>(cut)));
             const auto needed = static_cast<size_t>(m_decoder->requiredSpace(cut));
             if (m_decoded.size() < needed)
                 m_decoded.resize(needed);
@@ -103,8 +105,8 @@ size_t FileTextSource::readPiece(char16_t* out, TextPlace& start)
         std::memmove(m_bytes.data(), m_bytes.constData() + cut, static_cast<size_t>(m_held));
         if (got == 0) {
             m_ended = true;
-            if (m_check) {
-                m_check->finish();
+            if (m_checkAlongside) {
+                m_checkAlongside->finish();
                 if (const auto& bad = m_input.firstBadUnit())
                     m_check->noteBadUtf16(*bad);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckAlongside.h"
 #include "TableDevices.h"
 
 #include "table/TextEncoding.h"
@@ -15,6 +16,7 @@ class QIODevice;
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ private:
     DeviceInput m_deviceInput;
     Table::Utf8Input m_input;
     JsonCheck* m_check;
+    std::optional<CheckAlongside> m_checkAlongside;
     size_t m_blockBytes;
     QStringDecoder m_firstDecoder;
     QStringDecoder m_laterDecoder;

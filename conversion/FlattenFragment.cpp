@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace Main {
 namespace {
@@ -28,6 +29,35 @@ constexpr CharSet keySet(u"\"{[]");
 // A piece of a part without its brackets, cleaned of the value set: the two sets together.
 constexpr CharSet valueAndBracketSet(u"\"{}[]");
 
+// What one pass over a part needs to know of a character: whether it ends the part, is a space, is
+// removed from the field, or may change how the part is flattened.
+class PartChars
+{
+public:
+    static constexpr uint8_t removed = 1;
+    static constexpr uint8_t space = 2;
+    static constexpr uint8_t marked = 4;
+    static constexpr uint8_t colon = 8;
+
+    constexpr PartChars(std::u16string_view removedChars, char16_t markedChar)
+    {
+        for (char16_t c : removedChars)
+            m_kinds[c] |= removed;
+        m_kinds[u' '] |= space;
+        m_kinds[markedChar] |= marked;
+        m_kinds[u':'] |= colon;
+    }
+    constexpr uint8_t of(char16_t c) const { return c < m_kinds.size() ? m_kinds[c] : uint8_t(0); }
+
+private:
+    std::array<uint8_t, 128> m_kinds {};
+};
+
+// A part opening an object is a name unless a comma makes it several values; any other part outside an
+// array is one value, and a name too for every opening brace.
+constexpr PartChars objectPartChars(u"\"{}", u',');
+constexpr PartChars valuePartChars(u"\"{}]", u'{');
+
 constexpr size_t settleLength = 32768;
 
 void settleIfLong(FlattenedLine& line)
@@ -50,35 +80,62 @@ public:
 
     void take(std::u16string_view text)
     {
-        // A few spaces between characters are written in place; a long run of them on its own.
+        // Spaces are written as they come and taken back when no character follows them in the text at
+        // hand: one pass without a branch per character. A long run of spaces waits on its own.
         constexpr uint64_t fewSpaces = 64;
-        while (!text.empty()) {
-            const uint64_t carried = m_spaces;
-            char16_t* const begin = m_line.text.reserveMore(text.size() + std::min(carried, fewSpaces));
-            char16_t* out = begin;
-            size_t i = 0;
-            for (; i < text.size(); ++i) {
-                const char16_t c = text[i];
-                if (c == u' ') {
-                    m_spaces += m_written > 0 ? 1 : 0;
-                } else if (!m_removed.has(c)) {
-                    if (m_spaces > 0) {
-                        if (m_spaces > fewSpaces || carried > fewSpaces)
-                            break;
-                        out = std::fill_n(out, m_spaces, u' ');
-                        m_written += m_spaces;
-                        m_spaces = 0;
-                    }
-                    *out++ = c;
-                    ++m_written;
-                }
-            }
-            m_line.text.setEnd(out);
-            text.remove_prefix(i);
-            if (!text.empty())
-                writeSpaces();
+        if (m_spaces > fewSpaces) {
+            const size_t first = firstKept(text);
+            m_spaces += static_cast<uint64_t>(
+                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), u' '));
+            if (first == text.size())
+                return;
+            writeSpaces();
+            text.remove_prefix(first);
         }
+        char16_t* const begin = m_line.text.reserveMore(text.size() + m_spaces);
+        char16_t* out = std::fill_n(begin, m_spaces, u' ');
+        char16_t* kept = begin; // just past the last character kept
+        bool started = m_written > 0;
+        for (const char16_t c : text) {
+            const bool keep = c != u' ' && !m_removed.has(c);
+            *out = c;
+            out += keep || (c == u' ' && started);
+            started = started || keep;
+            kept = keep ? out : kept;
+        }
+        m_spaces = static_cast<uint64_t>(out - kept);
+        m_written += static_cast<uint64_t>(kept - begin);
+        m_line.text.setEnd(kept);
         settleIfLong(m_line);
+    }
+
+    // The same for the text up to its first colon, looked up in `chars`; returns where the colon stands
+    // (the size: none), and sets `marked` when a marked character came. Nothing is moved on from the line
+    // meanwhile, so that what was written can be taken back.
+    size_t takeUntilColon(std::u16string_view text, const PartChars& chars, bool& marked)
+    {
+        char16_t* const begin = m_line.text.reserveMore(text.size());
+        char16_t* out = begin;
+        char16_t* kept = begin;
+        bool started = false;
+        uint8_t seen = 0;
+        size_t at = 0;
+        for (; at < text.size(); ++at) {
+            const char16_t c = text[at];
+            const uint8_t kind = chars.of(c);
+            if (kind & PartChars::colon)
+                break;
+            seen |= kind;
+            const bool keep = (kind & (PartChars::removed | PartChars::space)) == 0;
+            *out = c;
+            out += keep || ((kind & PartChars::space) && started);
+            started = started || keep;
+            kept = keep ? out : kept;
+        }
+        marked = (seen & PartChars::marked) != 0;
+        m_written = static_cast<uint64_t>(kept - begin);
+        m_line.text.setEnd(kept);
+        return at;
     }
 
     void reset()
@@ -91,6 +148,15 @@ public:
     uint64_t finish() const { return m_written; }
 
 private:
+    // Where the first character that is neither removed nor a space stands (the size: none).
+    size_t firstKept(std::u16string_view text) const
+    {
+        size_t at = 0;
+        while (at < text.size() && (text[at] == u' ' || m_removed.has(text[at])))
+            ++at;
+        return at;
+    }
+
     // Spaces between characters of the field, however many there are.
     void writeSpaces()
     {
@@ -113,29 +179,41 @@ private:
 
 } // namespace
 
-void FragmentFlattener::PartShape::note(std::u16string_view text)
+size_t FragmentFlattener::PartShape::noteUntilColon(std::u16string_view text)
 {
-    for (const char16_t c : text) {
-        switch (c) {
-        case u'{':
-            ++braces;
-            onlyBrackets = false;
+    // Every character of every part is looked at here: counted without a branch but the colon's.
+    size_t braceCount = 0;
+    size_t commaCount = 0;
+    bool closing = false;
+    bool notBracket = false;
+    size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (c == u':')
             break;
-        case u',':
-            ++commas;
-            onlyBrackets = false;
-            break;
-        case u']':
-            closesArray = true;
-            break;
-        case u'[':
-            break;
-        default:
-            onlyBrackets = false;
-            break;
-        }
+        braceCount += c == u'{';
+        commaCount += c == u',';
+        closing = closing || c == u']';
+        notBracket = notBracket || (c != u'[' && c != u']');
     }
+    braces += braceCount;
+    commas += commaCount;
+    closesArray = closesArray || closing;
+    onlyBrackets = onlyBrackets && !notBracket;
+    return at;
 }
+
+// A part that lies whole in the text at hand.
+struct PartInView
+{
+    std::u16string_view text;
+    bool empty() const { return text.empty(); }
+    template <typename Visit> void forEachStretch(Visit visit) const
+    {
+        if (!text.empty())
+            visit(text);
+    }
+};
 
 FragmentFlattener::FragmentFlattener(std::u16string_view delimiter, FlattenedLine header, FlattenedLine data,
     Table::ScratchFactory scratch, bool openArray)
@@ -147,58 +225,120 @@ FragmentFlattener::FragmentFlattener(std::u16string_view delimiter, FlattenedLin
 {
 }
 
-void FragmentFlattener::append(std::u16string_view text)
+void FragmentFlattener::append(std::u16string_view text, bool ends)
 {
-    if (text.empty())
+    if (text.empty()) {
+        if (ends)
+            endFragment();
         return;
+    }
     m_inFragment = true;
-    for (;;) {
-        const size_t colon = text.find(u':');
-        addToPart(text.substr(0, colon));
-        if (colon == std::u16string_view::npos)
+    if (!m_part.empty()) {
+        // A held part goes on.
+        const size_t colon = m_shape.noteUntilColon(text);
+        m_part.append(text.substr(0, colon));
+        if (colon == text.size()) {
+            if (ends)
+                endFragment();
             return;
-        flattenPart();
+        }
+        flattenPart(m_part, m_partStart, m_shape);
+        m_part.clear();
+        m_shape = PartShape {};
         text.remove_prefix(colon + 1);
+    }
+    // Every part between colons, the last one too, even when empty.
+    for (;;) {
+        const size_t length = flattenPartAtHand(text, ends);
+        if (length == std::u16string_view::npos) {
+            // The part goes on in the next text: held until then.
+            if (!text.empty()) {
+                m_partStart = text.front();
+                m_shape.noteUntilColon(text);
+                m_part.append(text);
+            }
+            return;
+        }
+        if (length == text.size()) {
+            m_inFragment = false;
+            return;
+        }
+        text.remove_prefix(length + 1);
     }
 }
 
 void FragmentFlattener::endFragment()
 {
-    // Every part between colons, the last one too, even when empty; an empty text has none.
-    if (m_inFragment)
-        flattenPart();
+    if (m_inFragment) {
+        flattenPart(m_part, m_partStart, m_shape);
+        m_part.clear();
+    }
+    m_shape = PartShape {};
     m_inFragment = false;
 }
 
-void FragmentFlattener::addToPart(std::u16string_view text)
+// Flattens the part that begins `text` when it ends there (at a colon, or at the text's end when the value
+// ends with it) and returns its length; returns npos, having written nothing, when it goes on past the
+// text. The common parts, a name opening an object and a value outside an array, are written while their
+// end is looked for, and taken back in the rare case that their shape asks for more.
+size_t FragmentFlattener::flattenPartAtHand(std::u16string_view text, bool ends)
 {
-    if (text.empty())
-        return;
-    if (m_part.empty())
-        m_partStart = text.front();
-    m_shape.note(text);
-    m_part.append(text);
+    const char16_t start = text.empty() ? char16_t(0) : text.front();
+    PartShape shape;
+    if (start == u'{' || (start != u'[' && !m_openArray)) {
+        const bool object = start == u'{';
+        FlattenedLine& line = object ? m_header : m_data;
+        const size_t mark = line.text.size();
+        FieldWriter field(line, object ? valueSet : wideValueSet);
+        bool marked = false;
+        const size_t colon = field.takeUntilColon(text, object ? objectPartChars : valuePartChars, marked);
+        if (colon == text.size() && !ends) {
+            line.text.truncate(mark);
+            return std::u16string_view::npos;
+        }
+        PartInView part { text.substr(0, colon) };
+        if (marked)
+            shape.noteUntilColon(part.text);
+        if (object && shape.restPieceCount() >= 2) {
+            // Several values, not a name.
+            line.text.truncate(mark);
+            appendRestPieces(part, shape);
+        } else if (object) {
+            // No name: an empty field of the data line instead.
+            (field.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
+        } else {
+            m_data.text.append(m_delimiter);
+            appendNamePerBrace(part, shape);
+        }
+        settleIfLong(m_header);
+        settleIfLong(m_data);
+        return colon;
+    }
+    const size_t colon = shape.noteUntilColon(text);
+    if (colon == text.size() && !ends)
+        return std::u16string_view::npos;
+    PartInView part { text.substr(0, colon) };
+    flattenPart(part, start, shape);
+    return colon;
 }
 
-void FragmentFlattener::flattenPart()
+template <typename Part> void FragmentFlattener::flattenPart(Part& part, char16_t start, const PartShape& shape)
 {
-    if (!m_part.empty() && m_partStart == u'{')
-        flattenObjectPart();
-    else if (!m_part.empty() && m_partStart == u'[')
-        flattenArrayPart();
+    if (!part.empty() && start == u'{')
+        flattenObjectPart(part, shape);
+    else if (!part.empty() && start == u'[')
+        flattenArrayPart(part, shape);
     else
-        flattenOtherPart();
-    m_part.clear();
-    m_shape = PartShape {};
+        flattenOtherPart(part, shape);
 }
 
 // Every piece of the part without its brackets, cleaned of the value set, goes to the data line.
-void FragmentFlattener::appendRestPieces()
+template <typename Part> void FragmentFlattener::appendRestPieces(Part& part, const PartShape& shape)
 {
-    if (m_shape.restPieceCount() == 0)
+    if (shape.restPieceCount() == 0)
         return;
     FieldWriter piece(m_data, valueAndBracketSet);
-    m_part.forEachStretch([&](std::u16string_view stretch) {
+    part.forEachStretch([&](std::u16string_view stretch) {
         for (;;) {
             const size_t comma = stretch.find(u',');
             piece.take(stretch.substr(0, comma));
@@ -214,53 +354,53 @@ void FragmentFlattener::appendRestPieces()
 }
 
 // The part's name goes to the header line once for every opening brace in it.
-void FragmentFlattener::appendNamePerBrace()
+template <typename Part> void FragmentFlattener::appendNamePerBrace(Part& part, const PartShape& shape)
 {
-    for (size_t i = 0; i < m_shape.braces; ++i) {
+    for (size_t i = 0; i < shape.braces; ++i) {
         FieldWriter name(m_header, keySet);
-        m_part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+        part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
         m_header.text.append(m_delimiter);
         settleIfLong(m_header);
     }
 }
 
 // A part opening an object: a name alone goes to the header line, several values to the data line.
-void FragmentFlattener::flattenObjectPart()
+template <typename Part> void FragmentFlattener::flattenObjectPart(Part& part, const PartShape& shape)
 {
-    if (m_shape.restPieceCount() >= 2) {
-        appendRestPieces();
+    if (shape.restPieceCount() >= 2) {
+        appendRestPieces(part, shape);
         return;
     }
     FieldWriter name(m_header, valueSet);
-    m_part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+    part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
     // No name: an empty field of the data line instead.
     (name.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
 }
 
 // A part opening an array: its items go to the data line, and it leaves the array open unless it holds a
 // closing bracket.
-void FragmentFlattener::flattenArrayPart()
+template <typename Part> void FragmentFlattener::flattenArrayPart(Part& part, const PartShape& shape)
 {
-    appendNamePerBrace();
-    appendRestPieces();
-    m_openArray = !m_shape.closesArray;
+    appendNamePerBrace(part, shape);
+    appendRestPieces(part, shape);
+    m_openArray = !shape.closesArray;
 }
 
 // Any other part: the rest of an open array when one is open and the part holds several items, otherwise
 // one value.
-void FragmentFlattener::flattenOtherPart()
+template <typename Part> void FragmentFlattener::flattenOtherPart(Part& part, const PartShape& shape)
 {
-    appendNamePerBrace();
+    appendNamePerBrace(part, shape);
     if (!m_openArray) {
         FieldWriter value(m_data, wideValueSet);
-        m_part.forEachStretch([&](std::u16string_view stretch) { value.take(stretch); });
+        part.forEachStretch([&](std::u16string_view stretch) { value.take(stretch); });
         m_data.text.append(m_delimiter);
         settleIfLong(m_data);
         return;
     }
-    if (m_shape.restPieceCount() >= 2) {
-        appendRestPieces();
-        m_openArray = !m_shape.closesArray;
+    if (shape.restPieceCount() >= 2) {
+        appendRestPieces(part, shape);
+        m_openArray = !shape.closesArray;
     }
 }
 

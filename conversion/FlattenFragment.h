@@ -27,8 +27,8 @@ public:
     FragmentFlattener(std::u16string_view delimiter, FlattenedLine header, FlattenedLine data,
         Table::ScratchFactory scratch = {}, bool openArray = false);
 
-    // The text of one value goes on with `text`.
-    void append(std::u16string_view text);
+    // The text of one value goes on with `text`, and ends with it when `ends` is set.
+    void append(std::u16string_view text, bool ends = false);
     // The value's text has ended.
     void endFragment();
 
@@ -42,29 +42,32 @@ public:
         bool closesArray = false; // holds a "]"
         bool onlyBrackets = true; // empty once its brackets are removed
 
-        void note(std::u16string_view text);
+        // Notes the characters of `text` up to its first colon; returns where that stands (the size: none).
+        size_t noteUntilColon(std::u16string_view text);
         // How many pieces the part gives once its brackets are removed. Removing brackets neither makes
         // nor breaks commas, so the part itself can be split, and its pieces cleaned of brackets as well.
         size_t restPieceCount() const { return onlyBrackets ? 0 : commas + 1; }
     };
 
 private:
-    void addToPart(std::u16string_view text);
-    void flattenPart();
-    void flattenObjectPart();
-    void flattenArrayPart();
-    void flattenOtherPart();
-    void appendRestPieces();
-    void appendNamePerBrace();
+    // Flattens a part, given as something that hands out its text a stretch at a time: the held part, or a
+    // whole part in the text just appended.
+    size_t flattenPartAtHand(std::u16string_view text, bool ends);
+    template <typename Part> void flattenPart(Part& part, char16_t start, const PartShape& shape);
+    template <typename Part> void flattenObjectPart(Part& part, const PartShape& shape);
+    template <typename Part> void flattenArrayPart(Part& part, const PartShape& shape);
+    template <typename Part> void flattenOtherPart(Part& part, const PartShape& shape);
+    template <typename Part> void appendRestPieces(Part& part, const PartShape& shape);
+    template <typename Part> void appendNamePerBrace(Part& part, const PartShape& shape);
 
     std::u16string m_delimiter;
     FlattenedLine m_header;
     FlattenedLine m_data;
     bool m_openArray;
     bool m_inFragment = false;
-    HeldText m_part;
+    HeldText m_part; // a part whose colon has not come yet
     char16_t m_partStart = 0;
-    PartShape m_shape;
+    PartShape m_shape; // of the part under way
 };
 
 // Flattens the whole compact JSON text of one value (see FragmentFlattener); `openArray` carries an

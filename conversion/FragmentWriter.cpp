@@ -1,7 +1,5 @@
 #include "FragmentWriter.h"
 
-#include "json/JsonWriter.h"
-
 namespace Main {
 
 FragmentWriter::FragmentWriter(FragmentFlattener& out, Table::ScratchFactory scratch)
@@ -10,45 +8,38 @@ FragmentWriter::FragmentWriter(FragmentFlattener& out, Table::ScratchFactory scr
 {
 }
 
-void FragmentWriter::enter()
+void FragmentWriter::flush()
 {
-    if (m_open.empty())
+    m_out.append(m_text.view());
+    m_text.clear();
+}
+
+void FragmentWriter::holdKey()
+{
+    // A long name waits on its own, so that the run can be handed on.
+    m_key.append(m_text.view().substr(m_keyMark));
+    m_text.truncate(m_keyMark);
+    m_keyHeld = true;
+    flush();
+}
+
+void FragmentWriter::putHeldKey()
+{
+    m_key.forEachStretch([&](std::u16string_view stretch) { put(stretch); });
+    m_key.clear();
+    m_keyHeld = false;
+}
+
+void FragmentWriter::dropEntry()
+{
+    if (!m_keyPending)
         return;
-    Container& container = m_open.back();
-    if (container.hasEntry)
-        m_out.append(u",");
-    container.hasEntry = true;
-    if (container.object) {
-        // Names are written as they were read, unescaped.
-        m_out.append(u"\"");
-        m_key.forEachStretch([&](std::u16string_view stretch) { m_out.append(stretch); });
-        m_out.append(u"\":");
+    if (m_keyHeld)
         m_key.clear();
-    }
-}
-
-void FragmentWriter::open(bool object)
-{
-    enter();
-    m_out.append(object ? u"{" : u"[");
-    m_open.push_back(Container { object, false });
-}
-
-void FragmentWriter::endContainer()
-{
-    m_out.append(m_open.back().object ? u"}" : u"]");
-    m_open.pop_back();
-}
-
-void FragmentWriter::beginString()
-{
-    enter();
-    m_out.append(u"\"");
-}
-
-void FragmentWriter::stringPart(std::u16string_view part)
-{
-    JSON::writeEscaped(part, [&](std::u16string_view run) { m_out.append(run); });
+    else
+        m_text.truncate(m_keyMark);
+    m_keyPending = false;
+    m_keyHeld = false;
 }
 
 void FragmentWriter::number(const JSON::Decimal& number)
@@ -56,19 +47,7 @@ void FragmentWriter::number(const JSON::Decimal& number)
     enter();
     m_number.clear();
     number.appendTo(m_number);
-    m_out.append(m_number);
-}
-
-void FragmentWriter::boolean(bool value)
-{
-    enter();
-    m_out.append(value ? u"true" : u"false");
-}
-
-void FragmentWriter::null()
-{
-    enter();
-    m_out.append(u"null");
+    put(m_number);
 }
 
 } // namespace Main

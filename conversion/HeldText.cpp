@@ -19,13 +19,10 @@ HeldText::HeldText(Table::ScratchFactory scratch, size_t memoryLength)
 
 HeldText::~HeldText() = default;
 
-void HeldText::clear()
+void HeldText::dropSpill()
 {
-    m_memory.clear();
-    m_size = 0;
     m_spill.reset();
-    if (m_memory.capacity() > m_memoryLength)
-        m_memory.shrink_to_fit(); // text held past the bound in memory is not kept on
+    m_memory.shrink_to_fit(); // room made past the bound is not kept on
 }
 
 void HeldText::spill()

@@ -28,7 +28,13 @@ public:
     }
     uint64_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    void clear();
+    void clear()
+    {
+        m_memory.clear();
+        m_size = 0;
+        if (m_spill || m_memory.capacity() > m_memoryLength)
+            dropSpill();
+    }
 
     // Calls `visit` with the whole text, in order, a stretch at a time. Throws FileError when the
     // scratch file cannot be read back.
@@ -42,6 +48,7 @@ public:
 
 private:
     void spill();
+    void dropSpill();
     template <typename Visit> void readBack(Visit& visit);
     size_t readBackBlock();
 

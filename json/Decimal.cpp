@@ -227,6 +227,27 @@ std::u16string Decimal::toString() const
     return out;
 }
 
+bool Decimal::isCanonical(std::u16string_view text)
+{
+    size_t at = text.size() > 0 && text[0] == u'-' ? 1 : 0;
+    const size_t integerStart = at;
+    const size_t integerDigits = countDigits(text, at);
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == u'0'))
+        return false;
+    at += integerDigits;
+    size_t fractionDigits = 0;
+    if (at < text.size() && text[at] == u'.') {
+        fractionDigits = countDigits(text, at + 1);
+        if (fractionDigits == 0 || text[at + fractionDigits] == u'0')
+            return false;
+        at += 1 + fractionDigits;
+    }
+    if (at != text.size() || integerDigits + fractionDigits > 28)
+        return false;
+    // "-0" is written "0".
+    return !(integerStart == 1 && fractionDigits == 0 && text[1] == u'0');
+}
+
 void Decimal::appendTo(std::u16string& out) const
 {
     // Written from the last digit backwards: fractional digits (trailing zeros skipped), the point,

@@ -22,6 +22,10 @@ public:
     // Raises error 13 (type mismatch) for text that is not such a number, and error 6 (overflow) when
     // the integer part does not fit 96 bits.
     static Decimal parse(std::u16string_view text);
+    // Whether `text` is a number exactly as appendTo writes it (so that parsing and writing it gives it
+    // back): no "+", no exponent, no leading zeros, no trailing fractional zeros, no "-0", and at most 28
+    // digits. Most numbers in files are.
+    static bool isCanonical(std::u16string_view text);
 
     bool isNegative() const { return m_negative; }
     bool isZero() const { return m_coefficient[0] == 0 && m_coefficient[1] == 0 && m_coefficient[2] == 0; }

@@ -26,6 +26,7 @@ public:
     void stringPart(std::u16string_view part) { m_string.append(part); }
     void endString() { add(JsonValue(std::move(m_string))); }
     void number(const Decimal& number) { add(JsonValue(number)); }
+    void numberText(std::u16string_view text) { add(JsonValue(Decimal::parse(text))); }
     void boolean(bool value) { add(JsonValue(value)); }
     void null() { add(JsonValue(JsonValue::Null {})); }
     void empty() { add(JsonValue()); }

@@ -2,6 +2,7 @@
 
 #include "JsonValue.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,16 @@ template <typename Put> void writeEscaped(std::u16string_view text, Put put);
 namespace escaping {
 
 // Printable ASCII other than the three characters with short escapes.
+inline constexpr auto plainChars = [] {
+    std::array<bool, 128> table {};
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        table[c] = c != u'"' && c != u'\\' && c != u'/';
+    return table;
+}();
+
 inline bool isPlain(char16_t c)
 {
-    return c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\' && c != u'/';
+    return c < plainChars.size() && plainChars[c];
 }
 
 // The escape of a character that is not plain, at `out` (room for six); returns its length.

@@ -20,25 +20,23 @@ uint64_t mix(uint64_t h)
 
 } // namespace
 
-void MemberNames::openObject()
+void MemberNames::reserveText(size_t more)
 {
-    m_objects.push_back(Object { m_names.size(), nullptr });
-    m_start = m_texts.size();
+    if (m_textCapacity - m_textSize >= more)
+        return;
+    const size_t capacity = std::max({ m_textCapacity * 2, m_textSize + more, size_t(256) });
+    auto texts = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    std::copy_n(m_texts.get(), m_textSize, texts.get());
+    m_texts = std::move(texts);
+    m_textCapacity = capacity;
 }
 
-void MemberNames::closeObject()
-{
-    const size_t first = m_objects.back().firstName;
-    m_texts.resize(first < m_names.size() ? m_names[first].textStart : m_texts.size());
-    m_names.resize(first);
-    m_objects.pop_back();
-    m_start = m_texts.size();
-}
-
-void MemberNames::append(std::u16string_view part)
+void MemberNames::appendLong(std::u16string_view part)
 {
     const size_t held = m_length < m_heldLength ? std::min<size_t>(part.size(), m_heldLength - m_length) : 0;
-    m_texts.append(part.substr(0, held));
+    reserveText(held);
+    std::copy_n(part.data(), held, m_texts.get() + m_textSize);
+    m_textSize += held;
     m_length += part.size();
     part.remove_prefix(held);
     while (!part.empty()) {
@@ -75,29 +73,28 @@ uint64_t MemberNames::finishRestHash()
     return hash;
 }
 
-bool MemberNames::addName()
+bool MemberNames::addLaterName()
 {
     const Name name { m_start, m_length, m_length > m_heldLength ? finishRestHash() : 0 };
     m_length = 0;
-    Object& object = m_objects.back();
+    const size_t first = m_objects.back();
+    const size_t count = m_names.size() - first;
     bool found = false;
-    if (object.index) {
-        const auto [from, to] = object.index->equal_range(hashOf(name));
+    if (count >= indexFrom) {
+        Index& index = m_indexes[first];
+        if (index.empty()) {
+            for (size_t i = first; i < m_names.size(); ++i)
+                index.emplace(hashOf(m_names[i]), i);
+        }
+        const auto [from, to] = index.equal_range(hashOf(name));
         found = std::any_of(from, to, [&](const auto& entry) { return same(m_names[entry.second], name); });
+        index.emplace(hashOf(name), m_names.size());
     } else {
-        found = std::any_of(m_names.begin() + static_cast<std::ptrdiff_t>(object.firstName), m_names.end(),
-            [&](const Name& earlier) { return same(earlier, name); });
+        for (size_t i = first; i < m_names.size() && !found; ++i)
+            found = same(m_names[i], name);
     }
     m_names.push_back(name);
-    m_start = m_texts.size();
-    const size_t count = m_names.size() - object.firstName;
-    if (count == indexFrom) {
-        object.index = std::make_unique<std::unordered_multimap<uint64_t, size_t>>();
-        for (size_t i = object.firstName; i < m_names.size(); ++i)
-            object.index->emplace(hashOf(m_names[i]), i);
-    } else if (count > indexFrom) {
-        object.index->emplace(hashOf(name), m_names.size() - 1);
-    }
+    m_start = m_textSize;
     return !found;
 }
 
@@ -108,7 +105,7 @@ std::u16string_view MemberNames::lastName() const
 
 std::u16string_view MemberNames::heldText(const Name& name) const
 {
-    return std::u16string_view(m_texts).substr(name.textStart, std::min<uint64_t>(name.length, m_heldLength));
+    return std::u16string_view(m_texts.get() + name.textStart, std::min<uint64_t>(name.length, m_heldLength));
 }
 
 bool MemberNames::same(const Name& a, const Name& b) const

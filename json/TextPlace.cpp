@@ -7,29 +7,29 @@
 
 namespace {
 
-// How many bytes of `text` are LF, and how many CR: one pass.
-std::pair<uint64_t, uint64_t> countLineBreaks(std::string_view text)
+// How many characters of `text` are LF, and how many CR: one pass.
+template <typename Char> std::pair<uint64_t, uint64_t> countLineBreaks(std::basic_string_view<Char> text)
 {
     // Byte-sized counts cannot overflow in a chunk of 240, a whole number of vectors of any width: the
-    // loop becomes byte-wide vector code.
+    // loop becomes vector code.
     constexpr size_t chunk = 240;
     uint64_t lineFeeds = 0;
     uint64_t carriageReturns = 0;
-    const char* at = text.data();
+    const Char* at = text.data();
     size_t left = text.size();
     for (; left >= chunk; left -= chunk, at += chunk) {
         uint8_t feeds = 0;
         uint8_t returns = 0;
         for (size_t i = 0; i < chunk; ++i) {
-            feeds = static_cast<uint8_t>(feeds + (at[i] == '\n'));
-            returns = static_cast<uint8_t>(returns + (at[i] == '\r'));
+            feeds = static_cast<uint8_t>(feeds + (at[i] == Char('\n')));
+            returns = static_cast<uint8_t>(returns + (at[i] == Char('\r')));
         }
         lineFeeds += feeds;
         carriageReturns += returns;
     }
     for (size_t i = 0; i < left; ++i) {
-        lineFeeds += at[i] == '\n';
-        carriageReturns += at[i] == '\r';
+        lineFeeds += at[i] == Char('\n');
+        carriageReturns += at[i] == Char('\r');
     }
     return { lineFeeds, carriageReturns };
 }
@@ -60,16 +60,17 @@ std::pair<size_t, uint64_t> lineBreaks(std::basic_string_view<Char> text, bool a
         }
         return { lastLineBreak(text), lines };
     } else {
-        size_t last = std::basic_string_view<Char>::npos;
-        uint64_t lines = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const Char c = text[i];
-            if (c == Char('\r') || (c == Char('\n') && !(i > 0 ? text[i - 1] == Char('\r') : afterCarriageReturn)))
-                ++lines;
-            if (c == Char('\r') || c == Char('\n'))
-                last = i;
+        const auto [lineFeeds, carriageReturns] = countLineBreaks(text);
+        uint64_t lines = lineFeeds + carriageReturns;
+        if (lines == 0)
+            return { std::basic_string_view<Char>::npos, 0 };
+        if (afterCarriageReturn && text.front() == Char('\n'))
+            --lines;
+        if (carriageReturns > 0 && lineFeeds > 0) {
+            for (size_t i = 0; i + 1 < text.size(); ++i)
+                lines -= text[i] == Char('\r') && text[i + 1] == Char('\n');
         }
-        return { last, lines };
+        return { text.find_last_of(std::basic_string_view<Char>(u"\r\n", 2)), lines };
     }
 }
 
@@ -123,12 +124,14 @@ template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Cha
     if constexpr (sizeof(Char) == 1) {
         countColumns(text);
     } else {
-        for (const Char c : text) {
-            const bool low = c >= 0xDC00 && c <= 0xDFFF;
-            if (!low || !m_afterHighSurrogate)
-                ++m_column;
-            m_afterHighSurrogate = c >= 0xD800 && c <= 0xDBFF;
-        }
+        // Every code unit is a column but a low surrogate right after a high one: counted in vector code.
+        const auto isLow = [](Char c) { return c >= 0xDC00 && c <= 0xDFFF; };
+        const auto isHigh = [](Char c) { return c >= 0xD800 && c <= 0xDBFF; };
+        uint64_t pairs = m_afterHighSurrogate && isLow(text[0]) ? 1 : 0;
+        for (size_t i = 1; i < text.size(); ++i)
+            pairs += static_cast<uint64_t>(isLow(text[i]) && isHigh(text[i - 1]));
+        m_column += text.size() - pairs;
+        m_afterHighSurrogate = isHigh(text.back());
     }
 }
 

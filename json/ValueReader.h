@@ -5,6 +5,7 @@
 #include "MemberNames.h"
 #include "TextWindow.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -20,7 +21,8 @@ namespace JSON {
 //
 // What it reads goes to a Sink as it is read, so that a value need not be held: a member's name
 // (key(), in pieces), beginObject() / beginArray() ... endContainer(), a string (beginString(),
-// stringPart() pieces, endString()), number(), boolean(), null(), or empty() for no value at all. A
+// stringPart() pieces, endString()), number() (or numberText() for a number written as a Decimal
+// writes it), boolean(), null(), or empty() for no value at all. A
 // member or element that turns out not to be part of its container is followed by dropEntry() in place
 // of a value: the sink has heard nothing of its value by then.
 template <typename Sink> class ValueReader
@@ -227,9 +229,18 @@ inline bool isNumberChar(int c)
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
 }
 
+// Names are mostly runs of these: looked up in a table.
+inline constexpr auto specialNameChars = [] {
+    std::array<bool, 128> table {};
+    for (const char16_t c : u"\"':\t\r\n ")
+        table[c] = true;
+    table[0] = false; // the terminator above
+    return table;
+}();
+
 inline bool isOrdinaryNameChar(char16_t c)
 {
-    return c != u'"' && c != u'\'' && c != u':' && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+    return c >= specialNameChars.size() || !specialNameChars[c];
 }
 
 inline int hexDigitValue(char16_t c)
@@ -499,9 +510,15 @@ template <typename Sink> void ValueReader<Sink>::ReadNumber()
             m_sink.empty();
         return;
     }
+    const std::u16string_view text(m_data + (start - m_base), static_cast<size_t>(m_pos - start));
+    if (Decimal::isCanonical(text)) {
+        if (heard())
+            m_sink.numberText(text);
+        return;
+    }
     Decimal number;
     try {
-        number = Decimal::parse(std::u16string_view(m_data + (start - m_base), static_cast<size_t>(m_pos - start)));
+        number = Decimal::parse(text);
     } catch (const RuntimeError& failure) {
         if (failure.number() == ErrorNumber::Overflow && !m_numberTooLarge) {
             m_numberTooLarge = start;
