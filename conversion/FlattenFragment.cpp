@@ -267,6 +267,17 @@ void FragmentFlattener::append(std::u16string_view text, bool ends)
     }
 }
 
+void FragmentFlattener::appendHeld(HeldText& text, char16_t first, const PartShape& shape)
+{
+    if (text.empty())
+        return;
+    m_inFragment = true;
+    if (m_part.empty())
+        m_partStart = first;
+    m_shape.add(shape);
+    m_part.takeOver(text);
+}
+
 void FragmentFlattener::endFragment()
 {
     if (m_inFragment) {

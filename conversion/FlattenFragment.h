@@ -44,10 +44,21 @@ public:
 
         // Notes the characters of `text` up to its first colon; returns where that stands (the size: none).
         size_t noteUntilColon(std::u16string_view text);
+        void add(const PartShape& other)
+        {
+            braces += other.braces;
+            commas += other.commas;
+            closesArray = closesArray || other.closesArray;
+            onlyBrackets = onlyBrackets && other.onlyBrackets;
+        }
         // How many pieces the part gives once its brackets are removed. Removing brackets neither makes
         // nor breaks commas, so the part itself can be split, and its pieces cleaned of brackets as well.
         size_t restPieceCount() const { return onlyBrackets ? 0 : commas + 1; }
     };
+
+    // The text of one value goes on with all of `text`, which holds no colon, begins with `first` and has
+    // the shape `shape`; it is left empty. A long text in a scratch file is taken over, not copied.
+    void appendHeld(HeldText& text, char16_t first, const PartShape& shape);
 
 private:
     // Flattens a part, given as something that hands out its text a stretch at a time: the held part, or a

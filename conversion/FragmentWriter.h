@@ -27,7 +27,7 @@ public:
         if (!m_keyPending)
             beginKey();
         if (m_keyHeld) {
-            m_key.append(part);
+            holdMore(part);
             return;
         }
         m_text.append(part);
@@ -124,6 +124,7 @@ private:
         m_text.append(m_open.back().hasEntry ? u",\"" : u"\"");
     }
     void holdKey();
+    void holdMore(std::u16string_view part);
     void putHeldKey();
 
     // A run is handed on once this long: the flattening takes a part it sees whole in a run without
@@ -140,6 +141,10 @@ private:
     size_t m_keyMark = 0; // where the pending name begins in m_text
     bool m_keyHeld = false;
     HeldText m_key;
+    // What the flattening needs to know of a held name to take it over whole.
+    char16_t m_keyFirst = 0;
+    FragmentFlattener::PartShape m_keyShape;
+    bool m_keyHasColon = false;
     std::u16string m_number;
 };
 

@@ -243,7 +243,8 @@ void TestFlattenFragment::pacesLongTexts()
 void TestFlattenFragment::longTextsWaitInScratchFiles()
 {
     // A name, a string and an array each longer than memory holds of a part (a million code units): they
-    // go on in scratch files and come back whole, in order.
+    // go on in scratch files and come back whole, in order; a long name is taken back whole when its
+    // member is left out.
     const QString name = QString(1200000, QLatin1Char('n')) + QStringLiteral("{x]");
     QString value;
     for (int i = 0; i < 150000; ++i)
@@ -251,11 +252,15 @@ void TestFlattenFragment::longTextsWaitInScratchFiles()
     QString numbers;
     for (int i = 0; i < 300000; ++i)
         numbers += QString::number(i) + QLatin1Char(',');
-    const QString text = "{\"" + name + "\":\"" + value + "\"}\n{\"k\":[" + numbers + "7]}";
+    // A long name with a colon in it, then the same name again, which is left out.
+    const QString again = "{\"" + name + ":c\":1 \"" + name + ":c\":2}";
+    const QString text = "{\"" + name + "\":\"" + value + "\"}\n{\"k\":[" + numbers + "7]}" + again;
     const CsvLines whole = convertText(u16(text), u",");
     const BlockLines inBlocks = convertInBlocks(text, QStringLiteral(","), 65536);
     QVERIFY(whole.header.startsWith(QString(1200000, QLatin1Char('n')).toUtf8() + "x],"));
     QVERIFY(whole.data.size() > 1500000 + 1800000);
+    QVERIFY(whole.header.endsWith("nx],\r\n"));
+    QVERIFY(whole.data.endsWith(",7,c,1,\r\n"));
     QVERIFY(whole.header == inBlocks.lines.header);
     QVERIFY(whole.data == inBlocks.lines.data);
 }
