@@ -124,12 +124,19 @@ template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Cha
     if constexpr (sizeof(Char) == 1) {
         countColumns(text);
     } else {
-        // Every code unit is a column but a low surrogate right after a high one: counted in vector code.
+        // Every code unit is a column but a low surrogate right after a high one. Most text has no
+        // surrogates at all, which one pass of vector code tells.
         const auto isLow = [](Char c) { return c >= 0xDC00 && c <= 0xDFFF; };
         const auto isHigh = [](Char c) { return c >= 0xD800 && c <= 0xDBFF; };
-        uint64_t pairs = m_afterHighSurrogate && isLow(text[0]) ? 1 : 0;
-        for (size_t i = 1; i < text.size(); ++i)
-            pairs += static_cast<uint64_t>(isLow(text[i]) && isHigh(text[i - 1]));
+        size_t surrogates = 0;
+        for (const Char c : text)
+            surrogates += (c & 0xF800) == 0xD800;
+        uint64_t pairs = 0;
+        if (surrogates > 0) {
+            pairs = m_afterHighSurrogate && isLow(text[0]) ? 1 : 0;
+            for (size_t i = 1; i < text.size(); ++i)
+                pairs += static_cast<uint64_t>(isLow(text[i]) & isHigh(text[i - 1]));
+        }
         m_column += text.size() - pairs;
         m_afterHighSurrogate = isHigh(text.back());
     }
