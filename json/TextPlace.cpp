@@ -135,7 +135,7 @@ template <typename Char> void TextPlace::advanceLines(std::basic_string_view<Cha
         if (surrogates > 0) {
             pairs = m_afterHighSurrogate && isLow(text[0]) ? 1 : 0;
             for (size_t i = 1; i < text.size(); ++i)
-                pairs += static_cast<uint64_t>(isLow(text[i]) & isHigh(text[i - 1]));
+                pairs += static_cast<uint64_t>(isLow(text[i])) & static_cast<uint64_t>(isHigh(text[i - 1]));
         }
         m_column += text.size() - pairs;
         m_afterHighSurrogate = isHigh(text.back());

@@ -59,6 +59,14 @@ MISTAKES = [
     ("check: a fault in a character begun in the block before is placed in this one",
      "conversion/JsonCheck.cpp", "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size());",
      "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size()) - 1;"),
+    ("two lines: a comma in a part opening an object goes unnoticed",
+     "conversion/FlattenFragment.cpp", "objectPartChars(u\"\\\"{}\", u',');", "objectPartChars(u\"\\\"{}\", u'|');"),
+    ("two lines: a member named twice keeps its name",
+     "conversion/FragmentWriter.cpp", "    else\n        m_text.truncate(m_keyMark);", "    else\n        (void)m_keyMark;"),
+    ("two lines: a piece is dropped from the window while the reader is at its last character",
+     "json/TextWindow.cpp", "m_pieces[1].start <= keepFrom", "m_pieces[1].start <= keepFrom + 1"),
+    ("two lines: a number too large is placed from the window's start, not its piece's",
+     "json/TextWindow.cpp", "std::u16string_view(m_data + from,", "std::u16string_view(m_data,"),
 ]
 
 
