@@ -66,7 +66,7 @@ MISTAKES = [
     ("two lines: a piece is dropped from the window while the reader is at its last character",
      "json/TextWindow.cpp", "m_pieces[1].start <= keepFrom", "m_pieces[1].start <= keepFrom + 1"),
     ("two lines: a number too large is placed from the window's start, not its piece's",
-     "json/TextWindow.cpp", "std::u16string_view(m_data + from,", "std::u16string_view(m_data,"),
+     "json/TextWindow.cpp", "std::u16string_view(m_data + from,", "std::u16string_view(m_data + 0 * from,"),
 ]
 
 

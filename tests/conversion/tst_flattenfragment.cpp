@@ -114,6 +114,12 @@ void TestFlattenFragment::convertsWholeTexts_data()
             { QString::fromUtf8("café") }, { "caf\\u00E9" } },
         { "delimiter inside a value", R"({"a":"x,y;z","b":1})", { "a", "b" }, { "x,y;z", "1" } },
         { "members without commas", R"({"a":1 "b":2})", { "a" }, { "1,b", "2" } },
+        // Read in pieces of 64 KiB, "true" straddles the first two and the number lies in the second.
+        { "a number too large after lines, in a later piece",
+            QString(6, QLatin1Char('\n')) + "{\"pad\":\"" + QString(65513, QLatin1Char('x'))
+                + "\",\"t\":true,\"n\":123456789012345678901234567890}",
+            { "pad", "t" }, { QString(65513, QLatin1Char('x')), "true", "" } },
+        { "a comma in a name makes it values", R"({"a,b":1})", {}, { "a", "b", "1" } },
         { "a name met twice ends its object", R"({"a":1 "a":2 "b":3})", { "a", "b" }, { "1", "3", "" } },
         { "a number too large is left out", "{\"a\":1}\n  {\"b\":99999999999999999999999999999999,\"c\":2}",
             { "a", "c" }, { "1", "", "2" } },
