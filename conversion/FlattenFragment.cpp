@@ -7,31 +7,10 @@
 namespace Main {
 namespace {
 
-// A set of ASCII characters, tested with one table lookup: the cleaning tests every character.
-class CharSet
-{
-public:
-    constexpr explicit CharSet(std::u16string_view chars)
-    {
-        for (char16_t c : chars)
-            m_members[c] = true;
-    }
-    constexpr bool has(char16_t c) const { return c < m_members.size() && m_members[c]; }
-
-private:
-    std::array<bool, 128> m_members {};
-};
-
-// The characters each kind of cleaning removes.
-constexpr CharSet valueSet(u"\"{}");
-constexpr CharSet wideValueSet(u"\"{}]");
-constexpr CharSet keySet(u"\"{[]");
-// A piece of a part without its brackets, cleaned of the value set: the two sets together.
-constexpr CharSet valueAndBracketSet(u"\"{}[]");
-
-// What one pass over a part needs to know of a character: whether it ends the part, is a space, is
-// removed from the field, or may change how the part is flattened.
-class PartChars
+// What writing a field needs to know of a character, in one table lookup (every character of every part
+// is looked up): whether it is removed from the field, is a space, may change how the part is flattened
+// (marked), or ends the part (a colon, where the field is a whole part).
+class FieldChars
 {
 public:
     static constexpr uint8_t removed = 1;
@@ -39,13 +18,15 @@ public:
     static constexpr uint8_t marked = 4;
     static constexpr uint8_t colon = 8;
 
-    constexpr PartChars(std::u16string_view removedChars, char16_t markedChar)
+    constexpr explicit FieldChars(std::u16string_view removedChars, char16_t markedChar = 0, bool endsAtColon = false)
     {
         for (char16_t c : removedChars)
             m_kinds[c] |= removed;
         m_kinds[u' '] |= space;
-        m_kinds[markedChar] |= marked;
-        m_kinds[u':'] |= colon;
+        if (markedChar != 0)
+            m_kinds[markedChar] |= marked;
+        if (endsAtColon)
+            m_kinds[u':'] |= colon;
     }
     constexpr uint8_t of(char16_t c) const { return c < m_kinds.size() ? m_kinds[c] : uint8_t(0); }
 
@@ -53,10 +34,17 @@ private:
     std::array<uint8_t, 128> m_kinds {};
 };
 
-// A part opening an object is a name unless a comma makes it several values; any other part outside an
-// array is one value, and a name too for every opening brace.
-constexpr PartChars objectPartChars(u"\"{}", u',');
-constexpr PartChars valuePartChars(u"\"{}]", u'{');
+// The characters each kind of cleaning removes.
+constexpr FieldChars valueChars(u"\"{}");
+constexpr FieldChars wideValueChars(u"\"{}]");
+constexpr FieldChars keyChars(u"\"{[]");
+// A piece of a part without its brackets, cleaned of the value set: the two sets together.
+constexpr FieldChars pieceChars(u"\"{}[]");
+// The two common parts written while their end is looked for: a part opening an object is a name unless a
+// comma makes it several values; any other part outside an array is one value, and a name too for every
+// opening brace.
+constexpr FieldChars objectPartChars(u"\"{}", u',', true);
+constexpr FieldChars valuePartChars(u"\"{}]", u'{', true);
 
 constexpr size_t settleLength = 32768;
 
@@ -66,76 +54,57 @@ void settleIfLong(FlattenedLine& line)
         line.settle();
 }
 
-// Writes one field as its text comes: the text without the characters of `removed`, trimmed of spaces at
-// both ends. Trimming after removal keeps what lies between the first and the last character that is
-// neither removed nor a space, so spaces are written only once a character follows them.
+// Writes one field as its text comes: the text without its removed characters, trimmed of spaces at both
+// ends. Trimming after removal keeps what lies between the first and the last character that is neither
+// removed nor a space. The line is not moved on meanwhile, so that what was written can be taken back.
 class FieldWriter
 {
 public:
-    FieldWriter(FlattenedLine& line, const CharSet& removed)
+    FieldWriter(FlattenedLine& line, const FieldChars& chars)
         : m_line(line)
-        , m_removed(removed)
+        , m_chars(chars)
     {
     }
 
-    void take(std::u16string_view text)
+    // Takes the text up to its first colon where the field ends at one, else all of it; returns how much
+    // it took. Spaces are written as they come and taken back when no character follows them in the text
+    // at hand: one pass without a branch per character. A long run of spaces waits on its own.
+    size_t take(std::u16string_view text)
     {
-        // Spaces are written as they come and taken back when no character follows them in the text at
-        // hand: one pass without a branch per character. A long run of spaces waits on its own.
         constexpr uint64_t fewSpaces = 64;
+        size_t skipped = 0;
         if (m_spaces > fewSpaces) {
-            const size_t first = firstKept(text);
+            skipped = firstKept(text);
             m_spaces += static_cast<uint64_t>(
-                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), u' '));
-            if (first == text.size())
-                return;
+                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(skipped), u' '));
+            if (skipped == text.size() || (m_chars.of(text[skipped]) & FieldChars::colon))
+                return skipped;
             writeSpaces();
-            text.remove_prefix(first);
+            text.remove_prefix(skipped);
         }
         char16_t* const begin = m_line.text.reserveMore(text.size() + m_spaces);
         char16_t* out = std::fill_n(begin, m_spaces, u' ');
         char16_t* kept = begin; // just past the last character kept
         bool started = m_written > 0;
-        for (const char16_t c : text) {
-            const bool keep = c != u' ' && !m_removed.has(c);
-            *out = c;
-            out += keep || (c == u' ' && started);
-            started = started || keep;
-            kept = keep ? out : kept;
-        }
-        m_spaces = static_cast<uint64_t>(out - kept);
-        m_written += static_cast<uint64_t>(kept - begin);
-        m_line.text.setEnd(kept);
-        settleIfLong(m_line);
-    }
-
-    // The same for the text up to its first colon, looked up in `chars`; returns where the colon stands
-    // (the size: none), and sets `marked` when a marked character came. Nothing is moved on from the line
-    // meanwhile, so that what was written can be taken back.
-    size_t takeUntilColon(std::u16string_view text, const PartChars& chars, bool& marked)
-    {
-        char16_t* const begin = m_line.text.reserveMore(text.size());
-        char16_t* out = begin;
-        char16_t* kept = begin;
-        bool started = false;
         uint8_t seen = 0;
         size_t at = 0;
         for (; at < text.size(); ++at) {
             const char16_t c = text[at];
-            const uint8_t kind = chars.of(c);
-            if (kind & PartChars::colon)
+            const uint8_t kind = m_chars.of(c);
+            if (kind & FieldChars::colon)
                 break;
             seen |= kind;
-            const bool keep = (kind & (PartChars::removed | PartChars::space)) == 0;
+            const bool keep = (kind & (FieldChars::removed | FieldChars::space)) == 0;
             *out = c;
-            out += keep || ((kind & PartChars::space) && started);
+            out += keep || ((kind & FieldChars::space) && started);
             started = started || keep;
             kept = keep ? out : kept;
         }
-        marked = (seen & PartChars::marked) != 0;
-        m_written = static_cast<uint64_t>(kept - begin);
+        m_marked = m_marked || (seen & FieldChars::marked) != 0;
+        m_spaces = static_cast<uint64_t>(out - kept);
+        m_written += static_cast<uint64_t>(kept - begin);
         m_line.text.setEnd(kept);
-        return at;
+        return skipped + at;
     }
 
     void reset()
@@ -144,6 +113,8 @@ public:
         m_spaces = 0;
     }
 
+    // Whether a marked character came.
+    bool marked() const { return m_marked; }
     // Ends the field; returns its length, without the delimiter the caller writes.
     uint64_t finish() const { return m_written; }
 
@@ -152,7 +123,7 @@ private:
     size_t firstKept(std::u16string_view text) const
     {
         size_t at = 0;
-        while (at < text.size() && (text[at] == u' ' || m_removed.has(text[at])))
+        while (at < text.size() && (m_chars.of(text[at]) & (FieldChars::removed | FieldChars::space)))
             ++at;
         return at;
     }
@@ -172,9 +143,10 @@ private:
     }
 
     FlattenedLine& m_line;
-    const CharSet& m_removed;
+    const FieldChars& m_chars;
     uint64_t m_written = 0;
     uint64_t m_spaces = 0;
+    bool m_marked = false;
 };
 
 } // namespace
@@ -300,15 +272,14 @@ size_t FragmentFlattener::flattenPartAtHand(std::u16string_view text, bool ends)
         const bool object = start == u'{';
         FlattenedLine& line = object ? m_header : m_data;
         const size_t mark = line.text.size();
-        FieldWriter field(line, object ? valueSet : wideValueSet);
-        bool marked = false;
-        const size_t colon = field.takeUntilColon(text, object ? objectPartChars : valuePartChars, marked);
+        FieldWriter field(line, object ? objectPartChars : valuePartChars);
+        const size_t colon = field.take(text);
         if (colon == text.size() && !ends) {
             line.text.truncate(mark);
             return std::u16string_view::npos;
         }
         PartInView part { text.substr(0, colon) };
-        if (marked)
+        if (field.marked())
             shape.noteUntilColon(part.text);
         if (object && shape.restPieceCount() >= 2) {
             // Several values, not a name.
@@ -348,11 +319,12 @@ template <typename Part> void FragmentFlattener::appendRestPieces(Part& part, co
 {
     if (shape.restPieceCount() == 0)
         return;
-    FieldWriter piece(m_data, valueAndBracketSet);
+    FieldWriter piece(m_data, pieceChars);
     part.forEachStretch([&](std::u16string_view stretch) {
         for (;;) {
             const size_t comma = stretch.find(u',');
             piece.take(stretch.substr(0, comma));
+            settleIfLong(m_data);
             if (comma == std::u16string_view::npos)
                 return;
             m_data.text.append(m_delimiter);
@@ -368,8 +340,11 @@ template <typename Part> void FragmentFlattener::appendRestPieces(Part& part, co
 template <typename Part> void FragmentFlattener::appendNamePerBrace(Part& part, const PartShape& shape)
 {
     for (size_t i = 0; i < shape.braces; ++i) {
-        FieldWriter name(m_header, keySet);
-        part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+        FieldWriter name(m_header, keyChars);
+        part.forEachStretch([&](std::u16string_view stretch) {
+            name.take(stretch);
+            settleIfLong(m_header);
+        });
         m_header.text.append(m_delimiter);
         settleIfLong(m_header);
     }
@@ -382,8 +357,11 @@ template <typename Part> void FragmentFlattener::flattenObjectPart(Part& part, c
         appendRestPieces(part, shape);
         return;
     }
-    FieldWriter name(m_header, valueSet);
-    part.forEachStretch([&](std::u16string_view stretch) { name.take(stretch); });
+    FieldWriter name(m_header, valueChars);
+    part.forEachStretch([&](std::u16string_view stretch) {
+        name.take(stretch);
+        settleIfLong(m_header);
+    });
     // No name: an empty field of the data line instead.
     (name.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
 }
@@ -403,8 +381,11 @@ template <typename Part> void FragmentFlattener::flattenOtherPart(Part& part, co
 {
     appendNamePerBrace(part, shape);
     if (!m_openArray) {
-        FieldWriter value(m_data, wideValueSet);
-        part.forEachStretch([&](std::u16string_view stretch) { value.take(stretch); });
+        FieldWriter value(m_data, wideValueChars);
+        part.forEachStretch([&](std::u16string_view stretch) {
+            value.take(stretch);
+            settleIfLong(m_data);
+        });
         m_data.text.append(m_delimiter);
         settleIfLong(m_data);
         return;
