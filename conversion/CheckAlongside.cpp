@@ -26,11 +26,12 @@ void CheckAlongside::take(std::string_view bytes)
         m_thread = std::thread([this] { run(); });
     }
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_waiting.size() < mostWaiting || m_ended; });
+    m_roomMade.wait(lock, [&] { return m_waiting.size() < mostWaiting || m_ended; });
     if (m_ended)
         return; // the check failed: finish() says so
     m_waiting.emplace_back(bytes);
-    m_changed.notify_all();
+    if (m_waiting.size() >= handedTogether)
+        m_blocksReady.notify_one();
 }
 
 void CheckAlongside::finish()
@@ -49,24 +50,26 @@ void CheckAlongside::stop()
         const std::lock_guard lock(m_mutex);
         m_ending = true;
     }
-    m_changed.notify_all();
+    m_blocksReady.notify_one();
     m_thread.join();
     m_started = false;
 }
 
 void CheckAlongside::run()
 {
+    std::deque<std::string> blocks;
     std::unique_lock lock(m_mutex);
     try {
         for (;;) {
-            m_changed.wait(lock, [&] { return !m_waiting.empty() || m_ending; });
+            m_blocksReady.wait(lock, [&] { return m_waiting.size() >= handedTogether || m_ending; });
             if (m_waiting.empty())
                 break;
-            const std::string block = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            m_changed.notify_all();
+            blocks.swap(m_waiting);
             lock.unlock();
-            m_check.take(block);
+            m_roomMade.notify_one();
+            for (const std::string& block : blocks)
+                m_check.take(block);
+            blocks.clear();
             lock.lock();
         }
     } catch (...) {
@@ -75,7 +78,8 @@ void CheckAlongside::run()
         m_failure = std::current_exception();
     }
     m_ended = true;
-    m_changed.notify_all();
+    lock.unlock();
+    m_roomMade.notify_one();
 }
 
 } // namespace Main

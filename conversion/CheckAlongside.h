@@ -31,13 +31,16 @@ private:
     void run();
     void stop();
 
+    // Blocks are handed over a few at a time, which wakes the thread less often.
+    static constexpr size_t handedTogether = 4;
     static constexpr size_t mostWaiting = 16;
 
     JsonCheck& m_check;
     bool m_firstTaken = false;
     bool m_started = false;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_blocksReady;
+    std::condition_variable m_roomMade;
     std::deque<std::string> m_waiting;
     bool m_ending = false;
     bool m_ended = false;
