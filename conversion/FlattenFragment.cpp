@@ -84,6 +84,14 @@ public:
         }
         char16_t* const begin = m_line.text.reserveMore(text.size() + m_spaces);
         char16_t* out = std::fill_n(begin, m_spaces, u' ');
+        if (text.size() >= plainRunLength && isPlain(text)) {
+            // A long stretch of nothing but field characters (a long name or value) is copied whole.
+            out = std::copy(text.begin(), text.end(), out);
+            m_spaces = 0;
+            m_written += static_cast<uint64_t>(out - begin);
+            m_line.text.setEnd(out);
+            return skipped + text.size();
+        }
         char16_t* kept = begin; // just past the last character kept
         bool started = m_written > 0;
         uint8_t seen = 0;
@@ -119,6 +127,19 @@ public:
     uint64_t finish() const { return m_written; }
 
 private:
+    static constexpr size_t plainRunLength = 256;
+
+    // Whether `text` holds none of the characters any field treats specially: one pass of vector code.
+    static bool isPlain(std::u16string_view text)
+    {
+        uint32_t special = 0;
+        for (const char16_t c : text) {
+            special
+                += c == u' ' || c == u'"' || c == u',' || c == u':' || c == u'[' || c == u']' || c == u'{' || c == u'}';
+        }
+        return special == 0;
+    }
+
     // Where the first character that is neither removed nor a space stands (the size: none).
     size_t firstKept(std::u16string_view text) const
     {
@@ -153,25 +174,40 @@ private:
 
 size_t FragmentFlattener::PartShape::noteUntilColon(std::u16string_view text)
 {
-    // Every character of every part is looked at here: counted without a branch but the colon's.
-    size_t braceCount = 0;
-    size_t commaCount = 0;
-    bool closing = false;
-    bool notBracket = false;
+    // Long texts are counted a chunk at a time in vector code, each chunk whole unless a colon is in it;
+    // the rest one character at a time, up to the colon.
+    constexpr size_t chunk = 64;
     size_t at = 0;
+    for (; at + chunk <= text.size(); at += chunk) {
+        uint32_t colons = 0;
+        uint32_t braceCount = 0;
+        uint32_t commaCount = 0;
+        uint32_t closing = 0;
+        uint32_t notBracket = 0;
+        for (size_t i = at; i < at + chunk; ++i) {
+            const char16_t c = text[i];
+            colons += c == u':';
+            braceCount += c == u'{';
+            commaCount += c == u',';
+            closing += c == u']';
+            notBracket += c != u'[' && c != u']';
+        }
+        if (colons > 0)
+            break;
+        braces += braceCount;
+        commas += commaCount;
+        closesArray = closesArray || closing > 0;
+        onlyBrackets = onlyBrackets && notBracket == 0;
+    }
     for (; at < text.size(); ++at) {
         const char16_t c = text[at];
         if (c == u':')
             break;
-        braceCount += c == u'{';
-        commaCount += c == u',';
-        closing = closing || c == u']';
-        notBracket = notBracket || (c != u'[' && c != u']');
+        braces += c == u'{';
+        commas += c == u',';
+        closesArray = closesArray || c == u']';
+        onlyBrackets = onlyBrackets && (c == u'[' || c == u']');
     }
-    braces += braceCount;
-    commas += commaCount;
-    closesArray = closesArray || closing;
-    onlyBrackets = onlyBrackets && !notBracket;
     return at;
 }
 

@@ -56,7 +56,11 @@ void HeldText::spill()
         return;
     if (!m_spill)
         m_spill = m_scratch();
-    const bool narrow = std::all_of(m_memory.begin(), m_memory.end(), [](char16_t c) { return c < 0x100; });
+    // Looked at whole, without stopping early, so that it is vector code.
+    char16_t wide = 0;
+    for (const char16_t c : m_memory)
+        wide |= c & 0xFF00;
+    const bool narrow = wide == 0;
     const StretchHeader header { static_cast<uint32_t>(m_memory.size()), narrow ? 1u : 2u };
     m_spill->write(std::string_view(reinterpret_cast<const char*>(&header), sizeof header));
     if (narrow) {
