@@ -22,9 +22,9 @@ namespace JSON {
 // What it reads goes to a Sink as it is read, so that a value need not be held: a member's name
 // (key(), in pieces), beginObject() / beginArray() ... endContainer(), a string (beginString(),
 // stringPart() pieces, endString()), number() (or numberText() for a number written as a Decimal
-// writes it), boolean(), null(), or empty() for no value at all. A
-// member or element that turns out not to be part of its container is followed by dropEntry() in place
-// of a value: the sink has heard nothing of its value by then.
+// writes it), boolean(), null(), or empty() for no value at all. A member or element that turns out not
+// to be part of its container is followed by dropEntry() in place of a value: the sink has heard nothing
+// of its value by then.
 template <typename Sink> class ValueReader
 {
 public:

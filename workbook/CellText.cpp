@@ -80,7 +80,7 @@ size_t displayWidth(std::string_view utf8)
     for (size_t at = 0; at < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[at]);
         const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
         for (size_t next = 1; next < length && at + next < utf8.size(); ++next)
             code = (code << 6) | (static_cast<unsigned char>(utf8[at + next]) & 0x3F);
         at += length;
