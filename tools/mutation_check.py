@@ -60,7 +60,7 @@ MISTAKES = [
      "conversion/JsonCheck.cpp", "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size());",
      "const size_t back = std::min(size_t(0) - stop.offset, m_recent.size()) - 1;"),
     ("two lines: a comma in a part opening an object goes unnoticed",
-     "conversion/FlattenFragment.cpp", "objectPartChars(u\"\\\"{}\", u',');", "objectPartChars(u\"\\\"{}\", u'|');"),
+     "conversion/FlattenFragment.cpp", "objectPartChars(u\"\\\"{}\", u',', true);", "objectPartChars(u\"\\\"{}\", u'|', true);"),
     ("two lines: a member named twice keeps its name",
      "conversion/FragmentWriter.cpp", "    else\n        m_text.truncate(m_keyMark);", "    else\n        (void)m_keyMark;"),
     ("two lines: a piece is dropped from the window while the reader is at its last character",
