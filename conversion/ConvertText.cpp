@@ -29,10 +29,9 @@ std::optional<TextPlace> convertText(JSON::TextWindow& window, std::u16string_vi
     if (pace)
         reader.setPacer(paceInterval, pace);
     keepPace();
+    // The flattening moves each line on as it grows long.
     while (reader.readValue(position)) {
         writer.endValue();
-        header.settle();
-        data.settle();
         keepPace();
     }
     if (pace && position > 1)

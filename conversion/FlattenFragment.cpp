@@ -170,6 +170,17 @@ private:
     bool m_marked = false;
 };
 
+// Writes the whole of a part as one field of `line`; returns the field's length.
+template <typename Part> uint64_t writeField(Part& part, FlattenedLine& line, const FieldChars& chars)
+{
+    FieldWriter field(line, chars);
+    part.forEachStretch([&](std::u16string_view stretch) {
+        field.take(stretch);
+        settleIfLong(line);
+    });
+    return field.finish();
+}
+
 } // namespace
 
 size_t FragmentFlattener::PartShape::noteUntilColon(std::u16string_view text)
@@ -322,11 +333,9 @@ size_t FragmentFlattener::flattenPartAtHand(std::u16string_view text, bool ends)
             line.text.truncate(mark);
             appendRestPieces(part, shape);
         } else if (object) {
-            // No name: an empty field of the data line instead.
-            (field.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
+            endName(field.finish());
         } else {
-            m_data.text.append(m_delimiter);
-            appendNamePerBrace(part, shape);
+            endValue(part, shape);
         }
         settleIfLong(m_header);
         settleIfLong(m_data);
@@ -376,14 +385,26 @@ template <typename Part> void FragmentFlattener::appendRestPieces(Part& part, co
 template <typename Part> void FragmentFlattener::appendNamePerBrace(Part& part, const PartShape& shape)
 {
     for (size_t i = 0; i < shape.braces; ++i) {
-        FieldWriter name(m_header, keyChars);
-        part.forEachStretch([&](std::u16string_view stretch) {
-            name.take(stretch);
-            settleIfLong(m_header);
-        });
+        writeField(part, m_header, keyChars);
         m_header.text.append(m_delimiter);
         settleIfLong(m_header);
     }
+}
+
+// A name opening an object has been written, `length` long: its delimiter, or with no name an empty field of
+// the data line instead.
+void FragmentFlattener::endName(uint64_t length)
+{
+    (length > 0 ? m_header : m_data).text.append(m_delimiter);
+}
+
+// A value outside an array has been written: its delimiter, and the part's name once for every opening
+// brace in it.
+template <typename Part> void FragmentFlattener::endValue(Part& part, const PartShape& shape)
+{
+    m_data.text.append(m_delimiter);
+    settleIfLong(m_data);
+    appendNamePerBrace(part, shape);
 }
 
 // A part opening an object: a name alone goes to the header line, several values to the data line.
@@ -393,13 +414,7 @@ template <typename Part> void FragmentFlattener::flattenObjectPart(Part& part, c
         appendRestPieces(part, shape);
         return;
     }
-    FieldWriter name(m_header, valueChars);
-    part.forEachStretch([&](std::u16string_view stretch) {
-        name.take(stretch);
-        settleIfLong(m_header);
-    });
-    // No name: an empty field of the data line instead.
-    (name.finish() > 0 ? m_header : m_data).text.append(m_delimiter);
+    endName(writeField(part, m_header, valueChars));
 }
 
 // A part opening an array: its items go to the data line, and it leaves the array open unless it holds a
@@ -415,17 +430,12 @@ template <typename Part> void FragmentFlattener::flattenArrayPart(Part& part, co
 // one value.
 template <typename Part> void FragmentFlattener::flattenOtherPart(Part& part, const PartShape& shape)
 {
-    appendNamePerBrace(part, shape);
     if (!m_openArray) {
-        FieldWriter value(m_data, wideValueChars);
-        part.forEachStretch([&](std::u16string_view stretch) {
-            value.take(stretch);
-            settleIfLong(m_data);
-        });
-        m_data.text.append(m_delimiter);
-        settleIfLong(m_data);
+        writeField(part, m_data, wideValueChars);
+        endValue(part, shape);
         return;
     }
+    appendNamePerBrace(part, shape);
     if (shape.restPieceCount() >= 2) {
         appendRestPieces(part, shape);
         m_openArray = !shape.closesArray;

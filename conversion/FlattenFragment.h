@@ -3,6 +3,7 @@
 #include "HeldText.h"
 #include "TextLine.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -70,6 +71,8 @@ private:
     template <typename Part> void flattenOtherPart(Part& part, const PartShape& shape);
     template <typename Part> void appendRestPieces(Part& part, const PartShape& shape);
     template <typename Part> void appendNamePerBrace(Part& part, const PartShape& shape);
+    void endName(uint64_t length);
+    template <typename Part> void endValue(Part& part, const PartShape& shape);
 
     std::u16string m_delimiter;
     FlattenedLine m_header;

@@ -44,7 +44,7 @@ private:
     void add(JsonValue value);
 
     std::vector<Frame> m_open;
-    std::u16string m_key = {};
+    std::u16string m_key;
     std::u16string m_string;
     std::optional<JsonValue> m_value;
 };

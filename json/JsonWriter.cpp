@@ -1,34 +1,11 @@
 #include "JsonWriter.h"
 
+#include "ShortEscapes.h"
+
 #include <algorithm>
-#include <array>
 
 namespace JSON {
 namespace {
-
-const char16_t* shortEscape(char16_t c)
-{
-    switch (c) {
-    case u'"':
-        return u"\\\"";
-    case u'\\':
-        return u"\\\\";
-    case u'/':
-        return u"\\/";
-    case u'\b':
-        return u"\\b";
-    case u'\f':
-        return u"\\f";
-    case u'\n':
-        return u"\\n";
-    case u'\r':
-        return u"\\r";
-    case u'\t':
-        return u"\\t";
-    default:
-        return nullptr;
-    }
-}
 
 void appendEscaped(std::u16string_view text, std::u16string& out)
 {
@@ -110,10 +87,12 @@ namespace escaping {
 
 size_t escape(char16_t c, char16_t* out)
 {
-    if (const char16_t* escape = shortEscape(c)) {
-        out[0] = escape[0];
-        out[1] = escape[1];
-        return 2;
+    for (const ShortEscape& escape : shortEscapes) {
+        if (escape.character == c) {
+            out[0] = u'\\';
+            out[1] = escape.letter;
+            return 2;
+        }
     }
     static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
     const char16_t unicode[] = { u'\\', u'u', hexDigits[(c >> 12) & 0xF], hexDigits[(c >> 8) & 0xF],

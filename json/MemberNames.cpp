@@ -86,9 +86,10 @@ bool MemberNames::addLaterName()
             for (size_t i = first; i < m_names.size(); ++i)
                 index.emplace(hashOf(m_names[i]), i);
         }
-        const auto [from, to] = index.equal_range(hashOf(name));
+        const uint64_t hash = hashOf(name);
+        const auto [from, to] = index.equal_range(hash);
         found = std::any_of(from, to, [&](const auto& entry) { return same(m_names[entry.second], name); });
-        index.emplace(hashOf(name), m_names.size());
+        index.emplace(hash, m_names.size());
     } else {
         for (size_t i = first; i < m_names.size() && !found; ++i)
             found = same(m_names[i], name);

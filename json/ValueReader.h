@@ -3,6 +3,7 @@
 #include "Decimal.h"
 #include "Error.h"
 #include "MemberNames.h"
+#include "ShortEscapes.h"
 #include "TextWindow.h"
 
 #include <array>
@@ -243,6 +244,18 @@ inline bool isOrdinaryNameChar(char16_t c)
     return c >= specialNameChars.size() || !specialNameChars[c];
 }
 
+// What a backslash and `e` stand for in a string, for the short escapes and "\'"; -1 for any other.
+inline int shortEscapeValue(int e)
+{
+    if (e == u'\'')
+        return e;
+    for (const ShortEscape& escape : shortEscapes) {
+        if (escape.letter == e)
+            return escape.character;
+    }
+    return -1;
+}
+
 inline int hexDigitValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
@@ -432,35 +445,7 @@ template <typename Sink> void ValueReader<Sink>::ReadString()
         if (c == u'\\') {
             advance(1);
             const int e = at(m_pos);
-            switch (e) {
-            case u'"':
-            case u'\'':
-            case u'\\':
-            case u'/':
-                put(static_cast<char16_t>(e));
-                advance(1);
-                break;
-            case u'b':
-                put(u'\b');
-                advance(1);
-                break;
-            case u'f':
-                put(u'\f');
-                advance(1);
-                break;
-            case u'n':
-                put(u'\n');
-                advance(1);
-                break;
-            case u'r':
-                put(u'\r');
-                advance(1);
-                break;
-            case u't':
-                put(u'\t');
-                advance(1);
-                break;
-            case u'u': {
+            if (e == u'u') {
                 advance(1);
                 unsigned value = 0;
                 for (char16_t h : nextChars(m_pos, 4)) {
@@ -473,11 +458,11 @@ template <typename Sink> void ValueReader<Sink>::ReadString()
                 }
                 put(static_cast<char16_t>(value));
                 advance(4); // even over fewer digits, and so possibly over the closing quote
-                break;
+            } else if (const int value = reading::shortEscapeValue(e); value >= 0) {
+                put(static_cast<char16_t>(value));
+                advance(1);
             }
-            default:
-                break; // the character after the backslash is read as an ordinary one
-            }
+            // Otherwise the character after the backslash is read as an ordinary one.
         } else if (c == quote) {
             advance(1);
             break;
